@@ -1,0 +1,150 @@
+#pragma once
+
+#include "data/result.h"
+#include "data/schema.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QDate>
+#include <QVariant>
+
+#include <functional>
+#include <unordered_map>
+#include <memory>
+#include <vector>
+
+namespace tarvik {
+
+// Where a database lives: an SQLite file or a PostgreSQL server named by a
+// "postgresql://user:password@host:port/dbname?host=/socket/dir" URI.
+struct ConnectionSpec {
+    Engine engine = Engine::SQLite;
+    QString path; // SQLite file
+    QString host;
+    int port = -1;
+    QString database;
+    QString user;
+    QString password;
+    QString options; // further libpq options, "key=value;..."
+
+    static ConnectionSpec parse(const QString &target);
+    static bool isUri(const QString &target);
+    QString display() const; // for messages: the file or the URI without its password
+};
+
+// One connection to a Tarvik database. All SQL goes through here with bound
+// parameters; dialect differences live in the few helpers below.
+class Database {
+public:
+    enum class OpenMode {
+        Existing, // the target must already be a Tarvik database; it is never created or changed by a failed open
+        Create,   // make a new, empty database (tarvik-admin init)
+    };
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    static Result<std::unique_ptr<Database>> open(const QString &target, OpenMode mode = OpenMode::Existing);
+
+    Engine engine() const { return m_spec.engine; }
+    bool isSqlite() const { return m_spec.engine == Engine::SQLite; }
+    const ConnectionSpec &spec() const { return m_spec; }
+    QString target() const { return m_target; }
+    QSqlDatabase &handle() { return m_db; }
+
+    // Runs one statement. Positional parameters bind to "?" markers, named ones to ":name".
+    Result<QSqlQuery> exec(const QString &sql, const QVariantList &params = {});
+    Result<QSqlQuery> exec(const QString &sql, const QVariantMap &params);
+    // First column of the first row (a null QVariant when there is no row). Statements are kept prepared.
+    Result<QVariant> scalar(const QString &sql, const QVariantList &params = {});
+    // Runs an INSERT and returns the new F_ID.
+    Result<qint64> insert(const QString &sql, const QVariantList &params = {});
+    Result<qint64> insert(const QString &sql, const QVariantMap &params);
+
+    // Transactions nest: only the outermost one talks to the server; an inner
+    // rollback dooms the outer transaction. SQLite write transactions begin IMMEDIATE.
+    Result<void> begin();
+    Result<void> commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+    // Runs after the outermost commit succeeds (at once when no transaction is open).
+    void afterCommit(std::function<void()> hook);
+
+    // Dialect helpers.
+    QString likeOperator() const; // matches letters without regard to case on both engines
+    // "column LIKE ? ESCAPE '\'" (or ILIKE) for a pattern made by likePattern().
+    QString likeClause(const QString &column) const;
+    enum class Match { Prefix, Contains, Exact };
+    static QString likePattern(const QString &text, Match match);
+
+    // Maintenance.
+    Result<void> backupTo(const QString &file); // consistent online copy, checked before it is put in place
+    Result<void> compact();
+    Result<QString> integrityCheck(bool quick = false); // "ok" when sound
+
+    // SQLite files on NFS/CIFS and the like: their locks cannot be trusted.
+    static bool isNetworkFileSystem(const QString &path);
+    static bool isNetworkFsType(long fsType);
+    static void setNetworkFsProbe(std::function<bool(const QString &)> probe); // tests
+
+    static QVariant bindValue(const QVariant &v, Engine engine);
+
+private:
+    Database() = default;
+    Result<void> connect(OpenMode mode);
+    Result<void> probeSqliteFile() const;
+    Result<void> checkTables();
+    Result<void> configure();
+    Result<void> createShadowTables();
+    Error dbError(const QString &message, const QSqlQuery *query, const QString &sql) const;
+
+    ConnectionSpec m_spec;
+    QString m_target;
+    QString m_name;
+    QSqlDatabase m_db;
+    int m_depth = 0;
+    bool m_doomed = false;
+    std::vector<std::function<void()>> m_hooks;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_cache;
+};
+
+class Transaction {
+public:
+    explicit Transaction(Database &db) : m_db(db), m_begin(db.begin()), m_active(m_begin.ok()) {}
+    ~Transaction()
+    {
+        if (m_active)
+            m_db.rollback();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool ok() const { return m_begin.ok(); }
+    const Error &error() const { return m_begin.error(); }
+    Result<void> commit()
+    {
+        m_active = false;
+        return m_db.commit();
+    }
+    void rollback()
+    {
+        if (m_active)
+            m_db.rollback();
+        m_active = false;
+    }
+
+private:
+    Database &m_db;
+    Result<void> m_begin;
+    bool m_active;
+};
+
+// Values read back from either engine.
+QDate toDate(const QVariant &v);          // QDate or "yyyy-MM-dd..." text
+QString dateText(const QVariant &v);      // "yyyy-MM-dd", empty for null
+bool isSentinelDate(const QVariant &v);   // absent dates: text before "1901-08-14" (or null)
+double roundMoney(double v);              // 4 decimals
+
+} // namespace tarvik

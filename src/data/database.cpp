@@ -13,6 +13,12 @@
 #include <QUrlQuery>
 
 #include <sys/vfs.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <QMutex>
 
 #include <cmath>
 #include <cstdio>
@@ -152,10 +158,30 @@ Result<void> Database::probeSqliteFile() const
     QFileInfo fi(m_spec.path);
     if (!fi.exists() || !fi.isFile())
         return makeError(QStringLiteral("数据库文件“%1”不存在").arg(m_spec.display()));
-    QFile f(m_spec.path);
-    if (!f.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("无法读取数据库文件“%1”").arg(m_spec.display()), f.errorString());
-    const QByteArray head = f.read(100);
+    // Closing any descriptor of a file drops every POSIX lock this process holds on it, and so the
+    // locks of open SQLite connections to it (another process could then delete the WAL under
+    // them). The descriptor used to read the header therefore stays open, one per file.
+    struct stat st{};
+    if (::stat(QFile::encodeName(m_spec.path).constData(), &st) != 0)
+        return makeError(QStringLiteral("无法读取数据库文件“%1”").arg(m_spec.display()), QString::fromLocal8Bit(strerror(errno)));
+    static QMutex headerFilesLock;
+    static QHash<QPair<quint64, quint64>, int> headerFiles; // (device, inode) -> descriptor
+    int fd = -1;
+    {
+        QMutexLocker locker(&headerFilesLock);
+        const auto key = qMakePair(quint64(st.st_dev), quint64(st.st_ino));
+        fd = headerFiles.value(key, -1);
+        if (fd < 0) {
+            fd = ::open(QFile::encodeName(m_spec.path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return makeError(QStringLiteral("无法读取数据库文件“%1”").arg(m_spec.display()),
+                                 QString::fromLocal8Bit(strerror(errno)));
+            headerFiles.insert(key, fd);
+        }
+    }
+    QByteArray head(100, '\0');
+    const ssize_t got = ::pread(fd, head.data(), 100, 0);
+    head.truncate(got < 0 ? 0 : int(got));
     if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16)))
         return makeError(notOurs, QStringLiteral("missing SQLite header"));
     auto be = [&](int at, int n) {

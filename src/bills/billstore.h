@@ -1,0 +1,138 @@
+#pragma once
+
+#include "bills/billkind.h"
+#include "data/dmdata.h"
+#include "data/result.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace tarvik {
+class RowSet;
+}
+
+namespace tarvik::bills {
+
+// The header of one bill as the editor shows it.
+struct BillHeader {
+    qint64 id = 0; // DepotM.F_ID; 0 for a bill not stored yet
+    QString code;
+    QDate makeDate;
+    QString date; // making date as typed, "yyyy-MM-dd"
+    QString maker;
+    QString auditer;
+    QString empName;
+    QString depot;
+    QString mem;
+    QString oldCode;
+    QString scCode;
+    QString clType;
+    QString client;
+    bool checked = false;
+
+    static BillHeader fromRow(const RowSet &set, int row);
+};
+
+// The product line of a production requisition or return (DepotD.F_flag = 1).
+struct ProductLine {
+    QString code;
+    QString name;
+    QString type;
+    QString spec;
+    QString unit;
+    double price = 0;
+    double amount = 0;
+    double total = 0;
+
+    static ProductLine fromDayRow(const RowSet &set, int row);
+};
+
+enum class BillState { Missing, Open, Approved };
+
+// Messages of refusals (shown as warnings; database failures carry the driver's text and are errors).
+inline const QString kMsgApprovedNoChange = QStringLiteral("此单据已经审核，不能再修改！");
+inline const QString kMsgAlreadyApproved = QStringLiteral("此单据已经审核！");
+inline const QString kMsgBillGone = QStringLiteral("此单据已被删除，请刷新后再操作！");
+inline const QString kMsgApproveQuestion = QStringLiteral("审核记帐以后，单据不能再修改，真的要审核记帐吗？");
+inline const QString kMsgReverseQuestion = QStringLiteral("此单据已经经过审核，真的要反审核此单吗？");
+
+// The message box kind for a failure of the store: refusals are warnings, database failures errors.
+int messageKindOf(const Error &error);
+
+// "0.##": at most two decimals, no trailing zeros.
+QString formatQuantity(double value);
+
+// Numbering, saving, deleting, approving and reversing the bills of one kind,
+// and the look-ups the editor needs. Every statement binds its values; every
+// multi-statement write is one transaction.
+class BillStore {
+public:
+    BillStore(TdmData &dm, const BillKind &kind);
+
+    const BillKind &kind() const { return m_kind; }
+    Database &db() { return m_dm.db(); }
+
+    // The bills of this kind made on one day, ordered by number (production kinds joined with their product line).
+    Result<void> openDayList(const QDate &day, RowSet &set);
+    // The empty line set of a bill not stored yet (never the lines of a number another workstation just took).
+    Result<void> openNewLines(RowSet &lines);
+    // The lines the grid shows (production kinds: material lines only), in entry order.
+    Result<void> openLines(const QString &number, RowSet &lines);
+
+    // prefix + today "yyyyMMdd" + the next three-digit sequence of this kind; refused after 999.
+    Result<QString> drawNumber();
+
+    struct Saved {
+        qint64 id = 0;
+        QString code;
+        int redraws = 0; // times the number had been taken by another workstation
+    };
+    // Stores the bill as shown. A new bill (header.id == 0) whose number was taken meanwhile is
+    // stored under the next free one (header.code is updated). Lines with a blank item code are
+    // dropped; every other line is stamped with the number. On failure nothing is stored and the
+    // lines keep every pending change, so the next save stores exactly what is shown.
+    // Production kinds write `product` as the bill's product line (looked up in Product first).
+    Result<Saved> save(BillHeader &header, RowSet &lines, ProductLine *product = nullptr);
+
+    Result<BillState> state(const QString &number);
+    Result<void> remove(const QString &number);
+
+    // Answers a question: true for OK.
+    using Ask = std::function<bool(const QString &question)>;
+    // Approval with its questions (and the stock test of the outbound kinds). Returns false when a
+    // question was cancelled: then nothing is written.
+    Result<bool> approve(const QString &number, const Ask &ask);
+    // Reversal by the super user (the editor asks first); records the operator even on an unapproved bill.
+    Result<void> reverse(const QString &number);
+    static QString shortageQuestion(const QString &itemCode, double remaining);
+
+    // Stock of each item in this kind's store, leaving out one bill (as GetStockAmount, all items at once).
+    Result<QHash<QString, double>> stockAmounts(const QStringList &itemCodes, const QString &excludedBill);
+    // Default price of an item on a new line of bill `number`.
+    Result<double> defaultPrice(const QString &itemCode, const QString &number);
+
+    // Item look-ups for line entry: active materials by code or bar code, products by code (stopped too).
+    Result<std::optional<QVariantMap>> findItem(const QString &code);
+    Result<std::optional<QVariantMap>> findItemByBarcode(const QString &barcode);
+    // A product of the product master (production kinds' header).
+    Result<std::optional<QVariantMap>> findProduct(const QString &code);
+    // Bill-of-materials rows of a product, in entry order.
+    Result<QList<QVariantMap>> bomRows(const QString &productCode);
+
+private:
+    Result<void> writeHeader(BillHeader &header, double amount, double total, bool isNew, qint64 *newId);
+    Result<void> writeProductLine(const BillHeader &header, const ProductLine &product, bool isNew);
+    Result<void> resolveProduct(ProductLine &product);
+    Result<void> applyLaunchEffects(const QString &number);
+    Result<BillState> stateInTx(const QString &number);
+
+    TdmData &m_dm;
+    const BillKind &m_kind;
+};
+
+} // namespace tarvik::bills

@@ -3,7 +3,7 @@
 #include "data/dmdata.h"
 #include "data/rowset.h"
 
-namespace tarvik::master {
+namespace tarvik {
 
 namespace {
 
@@ -182,4 +182,4 @@ Result<void> PartnerStore::remove(qint64 id)
     return {};
 }
 
-} // namespace tarvik::master
+} // namespace tarvik

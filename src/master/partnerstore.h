@@ -7,10 +7,8 @@
 #include <QStringList>
 
 namespace tarvik {
-class RowSet;
-}
 
-namespace tarvik::master {
+class RowSet;
 
 // t_client.F_operFlag: the two kinds of partner.
 enum class PartnerKind { Supplier = 0, Customer = 1 };
@@ -77,4 +75,4 @@ private:
     Database &m_db;
 };
 
-} // namespace tarvik::master
+} // namespace tarvik

@@ -3,8 +3,9 @@
 #include "data/dmdata.h"
 #include "data/rowset.h"
 #include "data/schema.h"
+#include "master/categorytree.h"
 
-namespace tarvik::master {
+namespace tarvik {
 
 namespace {
 
@@ -26,6 +27,15 @@ void addLike(QString &sql, QVariantList &params, const Database &db, const QStri
 {
     sql += QStringLiteral(" AND ") + db.likeClause(column);
     params << Database::likePattern(text, match);
+}
+
+void addCategory(QString &sql, QVariantList &params, Database &db, const QString &path)
+{
+    const SqlStatement c = categoryFilter(db, QStringLiteral("F_type"), path);
+    if (c.isEmpty())
+        return;
+    sql += QStringLiteral(" AND ") + c.sql;
+    params += c.params;
 }
 
 } // namespace
@@ -71,8 +81,7 @@ Result<void> ProductStore::search(RowSet &products, const ProductFilter &f)
         case ProductQueryType::Spec: addLike(sql, params, m_db, QStringLiteral("F_spec"), text, Database::Match::Contains); break;
         }
     }
-    if (!f.categoryPath.isEmpty())
-        addLike(sql, params, m_db, QStringLiteral("F_type"), f.categoryPath, Database::Match::Prefix);
+    addCategory(sql, params, m_db, f.categoryPath);
     if (!f.includeStopped)
         sql += QStringLiteral(" AND F_flag = false");
     sql += QStringLiteral(" ORDER BY F_ID");
@@ -228,8 +237,7 @@ Result<void> ProductStore::chooserSearch(RowSet &products, const ProductChooserF
         addLike(sql, params, m_db, QStringLiteral("F_name"), f.name.trimmed(), Database::Match::Contains);
     if (!f.spec.trimmed().isEmpty())
         addLike(sql, params, m_db, QStringLiteral("F_spec"), f.spec.trimmed(), Database::Match::Prefix);
-    if (!f.categoryPath.isEmpty())
-        addLike(sql, params, m_db, QStringLiteral("F_type"), f.categoryPath, Database::Match::Prefix);
+    addCategory(sql, params, m_db, f.categoryPath);
     sql += QStringLiteral(" ORDER BY F_code");
     return products.open(m_db, sql, params);
 }
@@ -250,4 +258,4 @@ Result<void> ProductStore::fillTempCode(const QStringList &codes)
     return tx.commit();
 }
 
-} // namespace tarvik::master
+} // namespace tarvik

@@ -7,10 +7,8 @@
 #include <QStringList>
 
 namespace tarvik {
-class RowSet;
-}
 
-namespace tarvik::master {
+class RowSet;
 
 // One finished product as the editor shows it.
 struct ProductRecord {
@@ -94,4 +92,4 @@ private:
     Database &m_db;
 };
 
-} // namespace tarvik::master
+} // namespace tarvik

@@ -2,9 +2,9 @@
 
 #include "data/rowset.h"
 #include "support/testdb.h"
+#include "printers.h"
 
 using namespace tarvik;
-using namespace tarvik::master;
 using namespace tarvik::test;
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "data/rowset.h"
 #include "support/testdb.h"
+#include "printers.h"
 
 using namespace tarvik;
-using namespace tarvik::master;
 using namespace tarvik::test;
 
 namespace {
@@ -102,7 +102,9 @@ TEST_P(ProductStoreTest, search_filters_by_query_type_category_and_stopped_flag)
         {2, "餐桌", "", false, {"A100", "A200"}}, // name: contains
         {3, "1.5", "", false, {"A200"}},         // specification: contains
         {0, "", "\\\\家具\\椅类", true, {"B100", "B200"}},
-        {0, "", "\\\\家具\\椅", true, {"B100", "B200"}}, // category: prefix of the path
+        {0, "", "\\\\家具\\椅", true, {}}, // a category is not a prefix of a sibling's name
+        {0, "", "\\\\家具", true, {"A100", "A200", "B100", "B200"}}, // a category takes its descendants
+        {0, "", "\\\\", false, {"A100", "A200", "B100"}},              // the root: every category
         {2, "椅", "\\\\家具\\桌类", false, {}},
     };
     for (const auto &k : cases) {

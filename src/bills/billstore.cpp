@@ -37,6 +37,9 @@ QVariantMap recordMap(const QSqlQuery &q)
     return m;
 }
 
+// Advisory lock space of bill number drawing (the second key is the kind).
+constexpr int kNumberLockSpace = 0x7A6B;
+
 // Statements with an IN list are cut into chunks well below every engine's parameter limit.
 constexpr int kInChunk = 500;
 
@@ -229,6 +232,14 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
             if (!tx.ok())
                 return saveFailed(tx.error());
             if (isNew) {
+                // PostgreSQL: new bills of one kind take their numbers one at a time, as BEGIN
+                // IMMEDIATE makes SQLite do; without it the loser of a race could keep losing.
+                if (!db().isSqlite()) {
+                    auto lock = db().exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
+                                          {kNumberLockSpace, m_kind.flag});
+                    if (!lock)
+                        return saveFailed(lock.error());
+                }
                 auto taken = db().scalar(QStringLiteral("SELECT F_ID FROM DepotM WHERE F_Code = ?"), {header.code});
                 if (!taken)
                     return saveFailed(taken.error());
@@ -264,6 +275,8 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
             }
 
             outcome = lines.applyUpdates(db(), QStringLiteral("DepotD"));
+            if (outcome && m_beforeHeader)
+                m_beforeHeader(header.code);
             if (outcome)
                 outcome = writeHeader(header, amount, total, isNew, &newId);
             if (outcome && m_kind.hasProductLine())
@@ -279,7 +292,7 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
             return saved;
         }
         // Taken by a save that committed in between: the unique number index refused ours.
-        if (isNew && attempt < 50) {
+        if (isNew && attempt < 1000) {
             auto taken = db().scalar(QStringLiteral("SELECT F_ID FROM DepotM WHERE F_Code = ?"), {header.code});
             if (taken && !taken->isNull())
                 continue;

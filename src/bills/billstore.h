@@ -124,6 +124,9 @@ public:
     // Bill-of-materials rows of a product, in entry order.
     Result<QList<QVariantMap>> bomRows(const QString &productCode);
 
+    // Runs inside a save just before the header is written (tests put another workstation's bill there).
+    void setBeforeHeaderWrite(std::function<void(const QString &number)> hook) { m_beforeHeader = std::move(hook); }
+
 private:
     Result<void> writeHeader(BillHeader &header, double amount, double total, bool isNew, qint64 *newId);
     Result<void> writeProductLine(const BillHeader &header, const ProductLine &product, bool isNew);
@@ -133,6 +136,7 @@ private:
 
     TdmData &m_dm;
     const BillKind &m_kind;
+    std::function<void(const QString &)> m_beforeHeader;
 };
 
 } // namespace tarvik::bills

@@ -169,6 +169,32 @@ TEST_P(BillStoreTest, a_number_taken_meanwhile_is_redrawn_and_every_line_carries
         EXPECT_EQ(lines.text(row, "F_Code"), saved->code);
 }
 
+TEST_P(BillStoreTest, a_number_taken_between_the_test_and_the_insert_is_refused_by_the_index_and_drawn_again)
+{
+    if (!isPg())
+        GTEST_SKIP() << "SQLite saves hold the write lock from the existence test on: no one can take the number";
+    addGood("G1", 0);
+    BillStore store(dm(), BillKind::byFlag(1));
+    BillHeader h = newHeader(store);
+    const QString drawn = h.code;
+    auto other = testDb().connectAgain();
+    int calls = 0;
+    store.setBeforeHeaderWrite([&](const QString &number) {
+        // Another workstation commits a bill under this number just before our header goes in.
+        if (calls++ == 0)
+            ASSERT_TRUE(other->exec("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag) VALUES (?, 1, 1)", {number}).ok());
+    });
+    RowSet lines;
+    ASSERT_TRUE(store.openNewLines(lines).ok());
+    addLines(lines, {{"G1", 2, 1}, {"G1", 3, 1}});
+    auto saved = store.save(h, lines);
+    ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+    EXPECT_EQ(calls, 2);
+    EXPECT_NE(saved->code, drawn);
+    EXPECT_EQ(lineCount(drawn), 0);
+    EXPECT_EQ(lineCount(saved->code), 2) << "no line lost, all under the new number";
+}
+
 TEST_P(BillStoreTest, blank_lines_are_dropped_anywhere_and_header_totals_come_from_the_lines)
 {
     addGood("G1", 0);

@@ -1,0 +1,340 @@
+// bills-bench: the bill store's main actions on a generated database, each timed
+// against the bare statements that read or write the same rows, with the number
+// of statements each runs (SQLite, counted by the engine's own trace hook).
+//
+//   bills-bench --sqlite GENERATED.db [--reps N]   works on a copy of the file
+//   bills-bench --pg URI [--reps N]                works in the database itself (adds bills)
+#include "bills/billstore.h"
+#include "data/database.h"
+#include "data/dmdata.h"
+#include "data/rowset.h"
+#include "data/session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#ifdef BILLS_BENCH_TRACE
+#include <sqlite3.h>
+#endif
+
+using namespace tarvik;
+using namespace tarvik::bills;
+
+namespace {
+
+long long g_statements = 0;
+
+#ifdef BILLS_BENCH_TRACE
+int countStatement(unsigned, void *, void *, void *)
+{
+    ++g_statements;
+    return 0;
+}
+#endif
+
+bool installCounter(Database &db)
+{
+#ifdef BILLS_BENCH_TRACE
+    if (!db.isSqlite())
+        return false;
+    QVariant v = db.handle().driver()->handle();
+    if (qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *h = *static_cast<sqlite3 **>(v.data());
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countStatement, nullptr);
+    return true;
+#else
+    Q_UNUSED(db);
+    return false;
+#endif
+}
+
+struct Measure {
+    double medianMs = 0;
+    long long statements = 0; // per run
+};
+
+// Runs `prepare` (untimed) and `action` (timed) `reps` times.
+Measure measure(int reps, const std::function<void(int)> &prepare, const std::function<void(int)> &action)
+{
+    std::vector<double> times;
+    long long statements = 0;
+    for (int i = 0; i < reps; ++i) {
+        if (prepare)
+            prepare(i);
+        const long long before = g_statements;
+        QElapsedTimer t;
+        t.start();
+        action(i);
+        times.push_back(t.nsecsElapsed() / 1e6);
+        statements += g_statements - before;
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], statements / reps};
+}
+
+void fail(const QString &what, const Error &e)
+{
+    std::fprintf(stderr, "%s: %s %s\n", qPrintable(what), qPrintable(e.message), qPrintable(e.detail));
+    std::exit(1);
+}
+
+template <typename T>
+T check(Result<T> r, const char *what)
+{
+    if (!r)
+        fail(QString::fromUtf8(what), r.error());
+    return std::move(*r);
+}
+
+void check(Result<void> r, const char *what)
+{
+    if (!r)
+        fail(QString::fromUtf8(what), r.error());
+}
+
+void report(const char *action, const Measure &m, const Measure &bare, bool counted)
+{
+    std::printf("%-44s %9.2f ms  bare %9.2f ms  ratio %5.2f", action, m.medianMs, bare.medianMs,
+                bare.medianMs > 0 ? m.medianMs / bare.medianMs : 0.0);
+    if (counted)
+        std::printf("  statements %lld (bare %lld)", m.statements, bare.statements);
+    std::printf("\n");
+}
+
+QStringList materialCodes(Database &db, int count, int offset)
+{
+    auto q = db.exec(QStringLiteral("SELECT F_code FROM t_goods WHERE F_flag = ? ORDER BY F_code LIMIT ? OFFSET ?"),
+                     {false, count, offset});
+    QStringList codes;
+    if (q)
+        while (q->next())
+            codes << q->value(0).toString();
+    return codes;
+}
+
+void fillLines(RowSet &lines, const QStringList &codes, double quantity)
+{
+    for (const QString &code : codes)
+        lines.appendRow({{QStringLiteral("F_GoodCode"), code},
+                         {QStringLiteral("F_GoodName"), QStringLiteral("基准材料")},
+                         {QStringLiteral("F_Unit"), QStringLiteral("千克")},
+                         {QStringLiteral("F_Amount"), quantity},
+                         {QStringLiteral("F_Price"), 2.5},
+                         {QStringLiteral("F_TotalPrice"), quantity * 2.5}});
+}
+
+QString saveBill(BillStore &store, const QStringList &codes, double quantity)
+{
+    BillHeader h;
+    h.code = check(store.drawNumber(), "draw");
+    h.makeDate = today();
+    h.date = today().toString(QStringLiteral("yyyy-MM-dd"));
+    RowSet lines;
+    check(store.openNewLines(lines), "lines");
+    fillLines(lines, codes, quantity);
+    check(store.save(h, lines), "save");
+    return h.code;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString target;
+    bool sqliteCopy = false;
+    int reps = 15;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--sqlite")) {
+            target = args[i + 1];
+            sqliteCopy = true;
+        } else if (args[i] == QLatin1String("--pg")) {
+            target = args[i + 1];
+        } else if (args[i] == QLatin1String("--reps")) {
+            reps = std::max(3, args[i + 1].toInt());
+        }
+    }
+    if (target.isEmpty()) {
+        std::fprintf(stderr, "usage: bills-bench (--sqlite GENERATED.db | --pg URI) [--reps N]\n");
+        return 2;
+    }
+    QTemporaryDir work;
+    if (sqliteCopy) {
+        const QString copy = work.filePath(QStringLiteral("bench.db"));
+        if (!QFile::copy(target, copy)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(target));
+            return 1;
+        }
+        target = copy;
+    }
+    auto opened = Database::open(target);
+    if (!opened)
+        fail(QStringLiteral("open"), opened.error());
+    TdmData dm(std::move(*opened));
+    dmData = &dm;
+    Database &db = dm.db();
+    const bool counted = installCounter(db);
+    loginContext().OperCode = QStringLiteral("000");
+    loginContext().OperName = QStringLiteral("基准测试");
+    // A day after the generated years, so the day list holds only the bills made here.
+    setFixedNow(QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
+
+    std::printf("database: %s, %lld bill lines, %d repetitions, median times\n", qPrintable(db.spec().display()),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM DepotD")).valueOr(0).toLongLong(), reps);
+
+    BillStore receipts(dm, BillKind::byFlag(1));
+    BillStore issues(dm, BillKind::byFlag(-1));
+    const QStringList codes200 = materialCodes(db, 200, 1000);
+
+    // 1. Saving a new 200-line receipt.
+    Measure save = measure(reps, {}, [&](int) { saveBill(receipts, codes200, 3); });
+    int bareNo = 0;
+    Measure bareSave = measure(reps, {}, [&](int) {
+        const QString number = QStringLiteral("BARE%1").arg(++bareNo, 6, 10, QLatin1Char('0'));
+        Transaction tx(db);
+        QSqlQuery line(db.handle());
+        line.prepare(QStringLiteral("INSERT INTO DepotD (F_Code, F_GoodCode, F_GoodName, F_Unit, F_amount, F_price,"
+                                    " F_totalPrice) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const QString &code : codes200) {
+            line.addBindValue(number);
+            line.addBindValue(code);
+            line.addBindValue(QStringLiteral("基准材料"));
+            line.addBindValue(QStringLiteral("千克"));
+            line.addBindValue(3.0);
+            line.addBindValue(2.5);
+            line.addBindValue(7.5);
+            line.exec();
+        }
+        QSqlQuery head(db.handle());
+        head.prepare(QStringLiteral("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag, F_MakeDate, F_date, F_Maker,"
+                                    " F_amount, F_TotalPrice) VALUES (?, 1, 1, ?, ?, ?, ?, ?)"));
+        for (const QVariant &v : QVariantList{number, Database::bindValue(today(), db.engine()),
+                                              Database::bindValue(today(), db.engine()), QStringLiteral("基准测试"),
+                                              600.0, 1500.0})
+            head.addBindValue(v);
+        head.exec();
+        check(tx.commit(), "bare commit");
+    });
+    report("save a new 200-line receipt", save, bareSave, counted);
+
+    // 2. Approving a 200-line issue with its stock test (every line asks: quantities exceed stock).
+    QStringList toApprove;
+    Measure approve = measure(
+        reps, [&](int) { toApprove << saveBill(issues, codes200, 1e9); },
+        [&](int i) {
+            auto r = issues.approve(toApprove[i], [](const QString &) { return true; });
+            if (!r || !*r)
+                fail(QStringLiteral("approve"), r ? Error{} : r.error());
+        });
+    QStringList bareApprove;
+    Measure bareApproveM = measure(
+        reps, [&](int) { bareApprove << saveBill(issues, codes200, 1e9); },
+        [&](int i) {
+            // The same rows: the bill's state and lines, the stock of its materials, the approval.
+            const QString number = bareApprove[i];
+            Transaction tx(db);
+            QSqlQuery q(db.handle());
+            q.prepare(QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ?"));
+            q.addBindValue(number);
+            q.exec();
+            while (q.next()) {
+            }
+            q.prepare(QStringLiteral("SELECT F_GoodCode, F_amount FROM DepotD WHERE F_Code = ?"));
+            q.addBindValue(number);
+            q.exec();
+            while (q.next()) {
+            }
+            q.prepare(QStringLiteral("SELECT d.F_GoodCode, SUM(d.F_amount * m.F_OperFlag) FROM DepotD d"
+                                     " JOIN DepotM m ON d.F_Code = m.F_Code"
+                                     " WHERE d.F_GoodCode IN (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?)"
+                                     " AND m.F_Flag IN (1, -1, 2, -2) AND d.F_Code <> ? GROUP BY d.F_GoodCode"));
+            q.addBindValue(number);
+            q.addBindValue(number);
+            q.exec();
+            while (q.next()) {
+            }
+            q.prepare(QStringLiteral("SELECT F_code, SUM(F_amount) FROM t_goods WHERE F_flag = ? AND F_code IN"
+                                     " (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?) GROUP BY F_code"));
+            q.addBindValue(Database::bindValue(false, db.engine()));
+            q.addBindValue(number);
+            q.exec();
+            while (q.next()) {
+            }
+            q.prepare(QStringLiteral("UPDATE DepotM SET F_Auditer = ?, F_CheckFlag = ? WHERE F_Code = ?"));
+            q.addBindValue(QStringLiteral("基准测试"));
+            q.addBindValue(Database::bindValue(true, db.engine()));
+            q.addBindValue(number);
+            q.exec();
+            check(tx.commit(), "bare approve commit");
+        });
+    report("approve a 200-line issue with its stock test", approve, bareApproveM, counted);
+
+    // 3. A day list of 50 issues with 20 lines each: the list, then every bill's lines and the
+    //    stock of its materials (what the editor reads to show each bill with its red cells).
+    setFixedNow(QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
+    for (int b = 0; b < 50; ++b)
+        saveBill(issues, materialCodes(db, 20, 2000 + b * 20), 2);
+    Measure dayList = measure(reps, {}, [&](int) {
+        RowSet day, lines;
+        check(issues.openDayList(today(), day), "day list");
+        for (int row = 0; row < day.count(); ++row) {
+            const QString number = day.text(row, QStringLiteral("F_Code"));
+            check(issues.openLines(number, lines), "lines");
+            QStringList items;
+            for (int l = 0; l < lines.count(); ++l)
+                if (!items.contains(lines.text(l, QStringLiteral("F_GoodCode"))))
+                    items << lines.text(l, QStringLiteral("F_GoodCode"));
+            check(issues.stockAmounts(items, number), "stock");
+        }
+        if (day.count() != 50)
+            fail(QStringLiteral("day list"), makeError(QStringLiteral("expected 50 bills")));
+    });
+    Measure bareDay = measure(reps, {}, [&](int) {
+        QSqlQuery q(db.handle());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT * FROM DepotM WHERE F_Flag = ? AND F_date = ? ORDER BY F_Code"));
+        q.addBindValue(-1);
+        q.addBindValue(Database::bindValue(today(), db.engine()));
+        q.exec();
+        QStringList numbers;
+        while (q.next())
+            numbers << q.value(1).toString();
+        QSqlQuery l(db.handle());
+        l.setForwardOnly(true);
+        for (const QString &number : numbers) {
+            l.prepare(QStringLiteral("SELECT * FROM DepotD WHERE F_Code = ? ORDER BY F_ID"));
+            l.addBindValue(number);
+            l.exec();
+            while (l.next()) {
+            }
+            l.prepare(QStringLiteral("SELECT d.F_GoodCode, SUM(d.F_amount * m.F_OperFlag) FROM DepotD d"
+                                     " JOIN DepotM m ON d.F_Code = m.F_Code"
+                                     " WHERE d.F_GoodCode IN (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?)"
+                                     " AND m.F_Flag IN (1, -1, 2, -2) AND d.F_Code <> ? GROUP BY d.F_GoodCode"));
+            l.addBindValue(number);
+            l.addBindValue(number);
+            l.exec();
+            while (l.next()) {
+            }
+            l.prepare(QStringLiteral("SELECT F_code, SUM(F_amount) FROM t_goods WHERE F_flag = ? AND F_code IN"
+                                     " (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?) GROUP BY F_code"));
+            l.addBindValue(Database::bindValue(false, db.engine()));
+            l.addBindValue(number);
+            l.exec();
+            while (l.next()) {
+            }
+        }
+    });
+    report("day list of 50 issues, each with lines+stock", dayList, bareDay, counted);
+    return 0;
+}

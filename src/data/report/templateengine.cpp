@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <kainjow/mustache.hpp>
 
 namespace tarvik::report {
@@ -9,6 +11,8 @@ namespace tarvik::report {
 namespace mus = kainjow::mustache;
 
 // ------------------------------------------------------------------ Node
+
+Node::Node() : m_kind(Object) {}
 
 Node Node::text(const QString &value)
 {
@@ -46,13 +50,13 @@ Node &Node::set(const QString &name, Node child)
 {
     const QString key = name.toLower();
     for (auto &c : m_children) {
-        if (c.first == key) {
-            c.second = std::move(child);
-            return c.second;
+        if (c.key == key) {
+            c.node = std::move(child);
+            return c.node;
         }
     }
-    m_children.emplace_back(key, std::move(child));
-    return m_children.back().second;
+    m_children.push_back(Child{key, name, std::move(child)});
+    return m_children.back().node;
 }
 
 const Node *Node::child(const QString &name) const
@@ -61,8 +65,8 @@ const Node *Node::child(const QString &name) const
         return nullptr;
     const QString key = name.toLower();
     for (const auto &c : m_children)
-        if (c.first == key)
-            return &c.second;
+        if (c.key == key)
+            return &c.node;
     return nullptr;
 }
 
@@ -130,10 +134,10 @@ bool findName(const Node &node, const QStringList &parts, QStringList &path, int
     const Node *scope = node.kind() == Node::List ? &node.prototype() : &node;
     if (scope->kind() != Node::Object)
         return false;
-    for (const auto &[key, child] : scope->children()) {
+    for (const auto &[key, name, child] : scope->children()) {
         if (child.kind() != Node::List && child.kind() != Node::Object)
             continue;
-        path << key;
+        path << name;
         const Node &inner = child.kind() == Node::List ? child.prototype() : child;
         if (findName(inner, parts, path, depth + 1))
             return true;
@@ -308,11 +312,62 @@ private:
     {
         QString msg = QStringLiteral("第 %1 行：“%2” 不是可用的字段或变量名。").arg(line).arg(shown);
         QStringList path;
-        if (findName(m_root, parts, path) && !path.isEmpty())
+        if (findName(m_root, parts, path) && !path.isEmpty()) {
             msg += QStringLiteral("它只能写在 %1 之间。").arg(sectionPath(path));
-        else
+        } else if (const QString near = nearName(parts); !near.isEmpty()) {
+            msg += QStringLiteral("是不是要写 “%1”？").arg(near);
+        } else {
             msg += QStringLiteral("请在设计窗口的字段列表中查看可用的名称。");
+        }
         return msg;
+    }
+
+    // A known name one or two letters away from a mistyped one.
+    QString nearName(const QStringList &parts) const
+    {
+        std::vector<const Node *> scopes;
+        QString prefix;
+        if (parts.size() == 1) {
+            scopes = m_stack;
+        } else {
+            const Node *owner = resolve(parts.mid(0, parts.size() - 1));
+            if (!owner || owner->kind() != Node::Object)
+                return {};
+            scopes.push_back(owner);
+            prefix = parts.mid(0, parts.size() - 1).join(QLatin1Char('.')) + QLatin1Char('.');
+        }
+        const QString wanted = parts.last().toLower();
+        QString best;
+        int bestDistance = 3;
+        for (const Node *scope : scopes) {
+            for (const auto &c : scope->children()) {
+                const int d = editDistance(wanted, c.key);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = c.name;
+                }
+            }
+        }
+        if (best.isEmpty() || bestDistance * 3 > wanted.size())
+            return {};
+        return prefix + best;
+    }
+
+    static int editDistance(const QString &a, const QString &b)
+    {
+        std::vector<int> row(size_t(b.size()) + 1);
+        for (size_t j = 0; j < row.size(); ++j)
+            row[j] = int(j);
+        for (qsizetype i = 1; i <= a.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = int(i);
+            for (qsizetype j = 1; j <= b.size(); ++j) {
+                const int up = row[size_t(j)];
+                row[size_t(j)] = std::min({up + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = up;
+            }
+        }
+        return row.back();
     }
 
     const Node &m_root;
@@ -353,8 +408,8 @@ mus::data toMustache(const Node &n)
         break;
     }
     mus::data obj(mus::data::type::object);
-    for (const auto &[key, child] : n.children())
-        obj.set(utf8(key), toMustache(child));
+    for (const auto &c : n.children())
+        obj.set(utf8(c.key), toMustache(c.node));
     return obj;
 }
 

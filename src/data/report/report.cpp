@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <cmath>
 
@@ -302,6 +303,19 @@ void Report::setVariables(ReportVariables supplier)
     invalidate();
 }
 
+void Report::setRowLimit(int rows)
+{
+    if (rows == m_rowLimit)
+        return;
+    m_rowLimit = std::max(rows, 0);
+    invalidate();
+}
+
+int Report::listRowCount() const
+{
+    return m_kind == Kind::List || m_kind == Kind::MasterDetail ? int(m_master.rows.size()) : 0;
+}
+
 QVariant Report::variable(const QString &name) const
 {
     if (m_variables) {
@@ -465,7 +479,9 @@ Node footerNode(const TableView &view, const std::vector<QVector<QVariant>> &row
             if (f >= 0)
                 for (const auto &r : rows)
                     s += reportNumber(r.value(f));
-            text = formatNumberPicture(s, f >= 0 ? view.pictures[f] : c.displayFormat);
+            text = formatNumberPicture(s, !c.footerFormat.isEmpty() ? c.footerFormat
+                                              : f >= 0                  ? view.pictures[f]
+                                                                        : c.displayFormat);
         }
         *any = *any || c.footerSum || !c.footerText.isEmpty();
         Node n;
@@ -544,7 +560,8 @@ Node Report::build() const
     }
     case Kind::List:
     case Kind::MasterDetail: {
-        Node rows = listOf(master, m_master.rows, 0, m_master.rows.size());
+        const size_t shown = m_rowLimit > 0 ? std::min(m_master.rows.size(), size_t(m_rowLimit)) : m_master.rows.size();
+        Node rows = listOf(master, m_master.rows, 0, shown);
         if (m_kind == Kind::MasterDetail) {
             const int mk = m_masterKey.isEmpty() ? -1 : fieldIndexOf(m_master.fields, m_masterKey);
             const int dk = m_detailKey.isEmpty() ? -1 : fieldIndexOf(m_detail.fields, m_detailKey);
@@ -553,7 +570,7 @@ Node Report::build() const
             proto.set(QStringLiteral("frxDD"), listOf(detail, {}, 0, 0));
             proto.set(QStringLiteral("detailSum"), sumNode(detail, {}, 0, 0));
             Node linked = Node::list(proto);
-            for (size_t r = 0; r < m_master.rows.size(); ++r) {
+            for (size_t r = 0; r < shown; ++r) {
                 Node row = rowNode(master, &m_master.rows[r], int(r) + 1);
                 std::vector<QVector<QVariant>> mine;
                 const QString key = mk >= 0 ? m_master.rows[r].value(mk).toString() : QString();
@@ -648,6 +665,8 @@ ReportDocument::ReportDocument(const Report::Output &output, const QString &temp
     } else {
         m_setup = parsePageSetup(QString());
     }
+    // Pictures in templates (<img src="logo.png">) are found beside the templates.
+    m_doc->setBaseUrl(QUrl::fromLocalFile(reportFolder() + QLatin1Char('/')));
     m_doc->setHtml(html);
     layoutFor(m_setup.layout);
 }

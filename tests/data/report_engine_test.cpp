@@ -1,8 +1,10 @@
+#include "data/grid/datagrid.h"
 #include "data/report/report.h"
 #include "data/report/reportformat.h"
 #include "data/report/templateengine.h"
 #include "data/session.h"
 #include "report_fixture.h"
+#include "support/testdb.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +202,8 @@ TEST_F(ReportEngineTest, template_mistakes_give_a_chinese_message_with_the_line)
         {"<p>\n{{#pages}}\n{{pageNo}}", 2, "{{#pages}} 没有对应的 {{/pages}}"},
         {"{{#pages}}\n{{/lines}}", 2, "{{/lines}} 与第 1 行的 {{#pages}} 不配对"},
         {"a\n{{/pages}}", 2, "{{/pages}} 前面没有对应的 {{#pages}}"},
-        {"\n\n{{frxDM.F_Cod}}", 3, "“frxDM.F_Cod” 不是可用的字段或变量名"},
+        {"\n\n{{frxDM.F_Cod}}", 3, "“frxDM.F_Cod” 不是可用的字段或变量名。是不是要写 “frxDM.F_Code”？"},
+        {"{{#frxDD}}{{F_GoodNam}}{{/frxDD}}", 1, "是不是要写 “F_GoodName”？"},
         {"{{F_GoodCode}}", 1, "它只能写在 {{#frxDD}} … {{/frxDD}} 之间"},
         {"{{#pages}}{{F_Nothing}}{{/pages}}", 1, "“F_Nothing” 不是可用的字段或变量名"},
         {"{{#frxDD}}{{F_GoodName}}{{/frxDD}}\n{{frxDM.F_Code", 2, "没有结束"},
@@ -226,3 +229,87 @@ TEST_F(ReportEngineTest, template_mistakes_give_a_chinese_message_with_the_line)
         EXPECT_FALSE(e.has_value()) << ok << ": " << (e ? s(e->message) : std::string());
     }
 }
+
+TEST_F(ReportEngineTest, list_reports_take_the_columns_the_grid_shows)
+{
+    RowSet rows;
+    rows.setFields({"f_code", "f_name", "f_amount", "f_price", "f_totalprice"});
+    rows.appendRow({{"f_code", "YL-001"}, {"f_name", "冷轧钢板"}, {"f_amount", 20}, {"f_price", 356.5}, {"f_totalprice", 7130}});
+    rows.appendRow({{"f_code", "YL-002"}, {"f_name", "镀锌角钢"}, {"f_amount", 45}, {"f_price", 68.2}, {"f_totalprice", 3069}});
+    DataGrid grid;
+    grid.setRowSet(&rows);
+    GridColumn code("F_Code", "编码", 70);
+    code.footerKind = FooterKind::Text;
+    code.footerValue = QStringLiteral("合计");
+    GridColumn hidden("F_Name", "名称", 100);
+    hidden.visible = false;
+    GridColumn amount("F_Amount", "数量", 60);
+    amount.displayFormat = QStringLiteral(",0.##");
+    amount.footerKind = FooterKind::Sum;
+    amount.alignment = ColumnAlign::Center;
+    GridColumn price("F_Price", "单价", 60);
+    price.withheld = true; // the operator may not see prices
+    GridColumn total("F_TotalPrice", "金额", 90);
+    total.displayFormat = QStringLiteral("￥,0.00");
+    total.footerFormat = QStringLiteral("￥,0.00##");
+    total.footerKind = FooterKind::Sum;
+    for (const GridColumn &c : {code, hidden, amount, price, total})
+        grid.addColumn(c);
+    grid.moveColumn(4, 0); // the user dragged 金额 to the front
+
+    const ReportColumns columns = reportColumnsOf(grid);
+    QStringList titles;
+    for (const ReportColumn &c : columns)
+        titles << c.title;
+    EXPECT_EQ(titles, QStringList({"金额", "编码", "数量"}));
+    EXPECT_EQ(columns[0].alignment, Qt::AlignRight) << "numbers right when the layout leaves it open";
+    EXPECT_EQ(columns[1].alignment, Qt::AlignLeft);
+    EXPECT_EQ(columns[2].alignment, Qt::AlignHCenter);
+
+    Report r;
+    r.setList(rows, columns);
+    EXPECT_EQ(s(render(r, "{{#frxDM}}{{#cells}}{{text}}|{{/cells}};{{/frxDM}}{{#footer}}{{text}}|{{/footer}}")),
+              "￥7,130.00|YL-001|20|;￥3,069.00|YL-002|45|;￥10,199.00|合计|65|");
+}
+
+namespace {
+class ReportDataTest : public EngineTest {};
+} // namespace
+
+TEST_P(ReportDataTest, a_stored_bill_prints_the_same_on_every_engine)
+{
+    systemOptions().PrintRows = 2;
+    ASSERT_TRUE(db().exec("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag, F_MakeDate, F_date, F_CheckFlag, F_client) "
+                          "VALUES (?, 1, 1, ?, ?, ?, ?)",
+                          {"CJD20240315001", QDate(2024, 3, 15), QDate(2024, 3, 16), true, "华联五金 'A' 100%"})
+                    .ok());
+    const struct {
+        const char *code;
+        double amount;
+        double price;
+        QVariant rq1;
+    } lines[] = {{"YL-001", 20, 356.5, QDate(1900, 8, 14)}, {"YL-002", 2.5, 0.125, QDate(2024, 5, 6)}, {"YL-003", 1, 1000, QVariant()}};
+    for (const auto &l : lines)
+        ASSERT_TRUE(db().exec("INSERT INTO DepotD (F_Code, F_GoodCode, F_amount, F_price, F_totalPrice, F_RQ1) VALUES (?, ?, ?, ?, ?, ?)",
+                              {"CJD20240315001", l.code, l.amount, l.price, l.amount * l.price, l.rq1})
+                        .ok());
+    RowSet header;
+    RowSet detail;
+    ASSERT_TRUE(header.open(db(), "SELECT * FROM DepotM WHERE F_Code = ?", {"CJD20240315001"}).ok());
+    ASSERT_TRUE(detail.open(db(), "SELECT * FROM DepotD WHERE F_Code = ? ORDER BY F_ID", {"CJD20240315001"}).ok());
+    Report r;
+    r.setVariables(dataModuleReportVariable);
+    r.setBill(header, detail);
+    r.setSource(QStringLiteral("{{frxDM.F_Code}} {{frxDM.F_MakeDate}} {{frxDM.F_CheckFlag}} {{frxDM.F_client}}\n"
+                               "{{#pages}}{{pageNo}}/{{pageCount}}:{{#lines}} {{F_GoodCode}} {{F_amount}}×{{F_price}}={{F_totalPrice}} [{{F_RQ1}}]{{/lines}}"
+                               " 小计{{pageSum.F_totalPrice}}\n{{/pages}}合计{{sum.F_totalPrice}} {{sum.big.F_totalPrice}}"));
+    const Report::Output out = r.render();
+    ASSERT_FALSE(out.error) << out.error->message.toStdString();
+    EXPECT_EQ(out.html.toStdString(),
+              "CJD20240315001 2024-03-15 是 华联五金 'A' 100%\n"
+              "1/2: YL-001 20×356.50=7,130.00 [] YL-002 2.5×0.13=0.31 [2024-05-06] 小计7,130.31\n"
+              "2/2: YL-003 1×1,000.00=1,000.00 [] 小计1,000.00\n"
+              "合计8,130.31 捌千壹佰叁拾零元叁角壹分");
+}
+
+TARVIK_ENGINE_TESTS(ReportDataTest);

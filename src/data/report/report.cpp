@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <cmath>
 
@@ -465,7 +466,9 @@ Node footerNode(const TableView &view, const std::vector<QVector<QVariant>> &row
             if (f >= 0)
                 for (const auto &r : rows)
                     s += reportNumber(r.value(f));
-            text = formatNumberPicture(s, f >= 0 ? view.pictures[f] : c.displayFormat);
+            text = formatNumberPicture(s, !c.footerFormat.isEmpty() ? c.footerFormat
+                                              : f >= 0                  ? view.pictures[f]
+                                                                        : c.displayFormat);
         }
         *any = *any || c.footerSum || !c.footerText.isEmpty();
         Node n;
@@ -648,6 +651,8 @@ ReportDocument::ReportDocument(const Report::Output &output, const QString &temp
     } else {
         m_setup = parsePageSetup(QString());
     }
+    // Pictures in templates (<img src="logo.png">) are found beside the templates.
+    m_doc->setBaseUrl(QUrl::fromLocalFile(reportFolder() + QLatin1Char('/')));
     m_doc->setHtml(html);
     layoutFor(m_setup.layout);
 }

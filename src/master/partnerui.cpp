@@ -1,12 +1,20 @@
 #include "master/partnerui.h"
 
+#include "data/grid/datagrid.h"
+#include "data/grid/displayformat.h"
+#include "data/rowset.h"
 #include "data/schema.h"
+#include "data/session.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -104,6 +112,248 @@ void setBoxLocked(QLineEdit *edit, bool locked)
     QPalette pal = edit->palette();
     pal.setColor(QPalette::Base, locked ? kReadOnlyShade : QPalette().color(QPalette::Base));
     edit->setPalette(pal);
+}
+
+PictureSpinBox::PictureSpinBox(const QString &picture, int decimals, QWidget *parent)
+    : QDoubleSpinBox(parent), m_picture(picture)
+{
+    setDecimals(decimals);
+    setRange(-1e12, 1e12);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setKeyboardTracking(false);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+}
+
+void PictureSpinBox::setPicture(const QString &picture)
+{
+    m_picture = picture;
+    setValue(value());
+    lineEdit()->setText(textFromValue(value()));
+}
+
+QString PictureSpinBox::textFromValue(double v) const
+{
+    // While typing the plain number is easier to edit than the picture.
+    if (hasFocus()) {
+        QString t = QString::number(v, 'f', decimals());
+        if (t.contains(QLatin1Char('.'))) {
+            while (t.endsWith(QLatin1Char('0')))
+                t.chop(1);
+            if (t.endsWith(QLatin1Char('.')))
+                t.chop(1);
+        }
+        return t;
+    }
+    return m_picture.isEmpty() ? QString::number(v) : formatNumber(v, m_picture);
+}
+
+void PictureSpinBox::focusInEvent(QFocusEvent *event)
+{
+    QDoubleSpinBox::focusInEvent(event);
+    lineEdit()->setText(textFromValue(value()));
+    selectAll();
+}
+
+void PictureSpinBox::focusOutEvent(QFocusEvent *event)
+{
+    QDoubleSpinBox::focusOutEvent(event);
+    lineEdit()->setText(textFromValue(value()));
+}
+
+double PictureSpinBox::valueFromText(const QString &text) const
+{
+    QString t = text;
+    t.remove(QLatin1Char(',')).remove(QStringLiteral("￥")).remove(QLatin1Char(' '));
+    return t.toDouble();
+}
+
+QValidator::State PictureSpinBox::validate(QString &input, int &) const
+{
+    QString t = input;
+    t.remove(QLatin1Char(',')).remove(QStringLiteral("￥")).remove(QLatin1Char(' '));
+    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("-."))
+        return QValidator::Intermediate;
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok ? QValidator::Acceptable : QValidator::Invalid;
+}
+
+ReportColumns reportColumnsOfGrid(const DataGrid &grid)
+{
+    ReportColumns out;
+    for (int i : grid.shownColumns()) {
+        const GridColumn &c = grid.column(i);
+        ReportColumn r;
+        r.field = c.field;
+        r.title = c.title;
+        r.width = c.width;
+        r.alignment = grid.cellAlignment(i) & Qt::AlignHorizontal_Mask;
+        r.displayFormat = c.displayFormat;
+        r.footerSum = c.footerKind == FooterKind::Sum;
+        if (c.footerKind == FooterKind::Text)
+            r.footerText = c.footerValue;
+        out << r;
+    }
+    return out;
+}
+
+ListNavigator::ListNavigator(QToolButton *first, QToolButton *prior, QToolButton *next, QToolButton *last,
+                             QObject *parent)
+    : QObject(parent), m_first(first), m_prior(prior), m_next(next), m_last(last)
+{
+    connect(first, &QToolButton::clicked, this, &ListNavigator::moveFirst);
+    connect(prior, &QToolButton::clicked, this, &ListNavigator::movePrior);
+    connect(next, &QToolButton::clicked, this, &ListNavigator::moveNext);
+    connect(last, &QToolButton::clicked, this, &ListNavigator::moveLast);
+}
+
+void ListNavigator::enableAll()
+{
+    for (QToolButton *b : {m_first, m_prior, m_next, m_last})
+        b->setEnabled(true);
+}
+
+void ListNavigator::setPair(bool firstPair, bool enabled)
+{
+    (firstPair ? m_first : m_next)->setEnabled(enabled);
+    (firstPair ? m_prior : m_last)->setEnabled(enabled);
+}
+
+void ListNavigator::moveFirst()
+{
+    if (m_set && !m_set->isEmpty())
+        m_set->setCurrent(0);
+    setPair(true, false);
+    setPair(false, true);
+    emit moved(m_set ? m_set->current() : -1);
+}
+
+void ListNavigator::moveLast()
+{
+    if (m_set && !m_set->isEmpty())
+        m_set->setCurrent(m_set->count() - 1);
+    setPair(false, false);
+    setPair(true, true);
+    emit moved(m_set ? m_set->current() : -1);
+}
+
+void ListNavigator::movePrior()
+{
+    if (!m_set || m_set->current() <= 0) {
+        setPair(true, false);
+        return;
+    }
+    m_set->setCurrent(m_set->current() - 1);
+    setPair(false, true);
+    emit moved(m_set->current());
+}
+
+void ListNavigator::moveNext()
+{
+    if (!m_set || m_set->current() < 0 || m_set->current() >= m_set->count() - 1) {
+        setPair(false, false);
+        return;
+    }
+    m_set->setCurrent(m_set->current() + 1);
+    setPair(true, true);
+    emit moved(m_set->current());
+}
+
+ListWindowKeys::ListWindowKeys(QWidget *form) : QObject(form), m_form(form)
+{
+    watch(form);
+}
+
+void ListWindowKeys::watch(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+void ListWindowKeys::bind(const QKeySequence &key, QAbstractButton *button)
+{
+    if (!key.isEmpty())
+        m_keys.insert(key[0], button);
+}
+
+void ListWindowKeys::bindEnter(QWidget *box, std::function<void()> action)
+{
+    m_enter.insert(box, std::move(action));
+}
+
+bool ListWindowKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != m_form->window())
+        return false;
+    // A cell being edited or an open drop-down keeps its keys.
+    if (insideOf(watched, QAbstractItemView::staticMetaObject) && !qobject_cast<QAbstractItemView *>(watched))
+        return false;
+    if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
+        return false;
+    const int k = key->key();
+    const bool enter = (k == Qt::Key_Return || k == Qt::Key_Enter)
+        && (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier);
+    if (enter) {
+        for (auto it = m_enter.begin(); it != m_enter.end(); ++it)
+            if (it.key() == w || it.key()->isAncestorOf(w)) {
+                it.value()();
+                return true;
+            }
+        if (insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject)
+            || insideOf(watched, QAbstractItemView::staticMetaObject) || qobject_cast<QAbstractButton *>(watched))
+            return false;
+        focusNextControl(w);
+        return true;
+    }
+    const bool textBox = qobject_cast<QLineEdit *>(watched) || qobject_cast<QAbstractSpinBox *>(watched)
+        || insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject);
+    if (textBox && key->modifiers() == Qt::NoModifier
+        && (k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_Delete || k == Qt::Key_PageUp
+            || k == Qt::Key_PageDown))
+        return false;
+    QAbstractButton *button = m_keys.value(key->keyCombination());
+    if (!button && key->modifiers() == Qt::KeypadModifier)
+        button = m_keys.value(QKeyCombination(Qt::NoModifier, Qt::Key(k)));
+    if (!button)
+        return false;
+    if (button->isEnabled() && button->isVisible())
+        button->click();
+    return true;
+}
+
+QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &text)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(objectName);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumWidth(44);
+    bar->addWidget(b);
+    return b;
+}
+
+ListStatus makeListStatus(QStatusBar *bar)
+{
+    ListStatus s;
+    auto *first = new QLabel(bar);
+    auto *second = new QLabel(bar);
+    s.count = new QLabel(bar);
+    s.company = new QLabel(systemOptions().CompanyName + QStringLiteral("  "), bar);
+    first->setMinimumWidth(80);
+    second->setMinimumWidth(80);
+    s.count->setMinimumWidth(140);
+    bar->addWidget(first);
+    bar->addWidget(second);
+    bar->addWidget(s.count);
+    bar->addWidget(s.company, 1);
+    return s;
 }
 
 } // namespace tarvik

@@ -1,12 +1,22 @@
 #pragma once
 
+#include "data/report/reportcolumn.h"
+
 #include <QColor>
+#include <QDoubleSpinBox>
+#include <QHash>
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class QAbstractButton;
+class QLabel;
 class QLineEdit;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
 class QWidget;
 
 namespace tarvik {
@@ -39,5 +49,84 @@ void focusNextControl(QWidget *from);
 void limitToColumn(QLineEdit *edit, const QString &table, const QString &column);
 // A read-only box: shaded, out of the tab order.
 void setBoxLocked(QLineEdit *edit, bool locked);
+
+// A number box showing its value by a picture (",0.######", "￥,0.00##;-￥,0.00##").
+class PictureSpinBox : public QDoubleSpinBox {
+    Q_OBJECT
+public:
+    PictureSpinBox(const QString &picture, int decimals, QWidget *parent = nullptr);
+    void setPicture(const QString &picture);
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString &text) const override;
+    QValidator::State validate(QString &input, int &pos) const override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QString m_picture;
+};
+
+class DataGrid;
+class RowSet;
+
+// The columns a grid shows, for a list report.
+ReportColumns reportColumnsOfGrid(const DataGrid &grid);
+
+// "首项", "前项", "后项", "末项" of a list window over a RowSet: "首项" disables
+// itself and "前项" and enables the other two, "末项" the reverse; "前项" on the
+// first row and "后项" on the last row only disable their pair.
+class ListNavigator : public QObject {
+    Q_OBJECT
+public:
+    ListNavigator(QToolButton *first, QToolButton *prior, QToolButton *next, QToolButton *last, QObject *parent);
+    void setRowSet(RowSet *set) { m_set = set; }
+    void enableAll();
+
+public slots:
+    void moveFirst();
+    void movePrior();
+    void moveNext();
+    void moveLast();
+
+signals:
+    void moved(int row);
+
+private:
+    void setPair(bool firstPair, bool enabled);
+    QToolButton *m_first, *m_prior, *m_next, *m_last;
+    RowSet *m_set = nullptr;
+};
+
+// The list windows' keys: each shortcut presses its button while the button is
+// enabled. The window sees the keys before its controls, but keys that edit
+// text (Home, End, Delete, Page Up/Down) stay with a text box that has the focus.
+class ListWindowKeys : public QObject {
+    Q_OBJECT
+public:
+    explicit ListWindowKeys(QWidget *form);
+    void bind(const QKeySequence &key, QAbstractButton *button);
+    // Enter in this box runs `action` instead of moving on.
+    void bindEnter(QWidget *box, std::function<void()> action);
+    void watch(QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_form;
+    QHash<QKeyCombination, QAbstractButton *> m_keys;
+    QHash<QWidget *, std::function<void()>> m_enter;
+};
+
+// A list window's tool button with a caption.
+QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &text);
+// The four panels of a list window's status bar; the third and fourth are returned.
+struct ListStatus {
+    QLabel *count = nullptr;   // "记录数：" + count
+    QLabel *company = nullptr; // company name and two spaces
+};
+ListStatus makeListStatus(QStatusBar *bar);
 
 } // namespace tarvik

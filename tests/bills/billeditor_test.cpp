@@ -1,0 +1,436 @@
+#include "bills/billeditor.h"
+
+#include "data/forms.h"
+#include "data/grid/datagrid.h"
+#include "data/session.h"
+#include "support/scriptedprompts.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tarvik;
+using namespace tarvik::bills;
+using namespace tarvik::test;
+
+namespace {
+
+class BillEditorTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        setFixedNow(QDateTime(QDate(2024, 3, 4), QTime(9, 0)));
+        for (const auto &[code, opening, price] : std::initializer_list<std::tuple<const char *, double, double>>{
+                 {"G1", 6, 2.5}, {"G2", 100, 4}, {"G3", 0, 1}})
+            ASSERT_TRUE(db().exec("INSERT INTO t_goods (F_code, F_name, F_type, F_spec, F_unit, F_address, F_amount,"
+                                  " F_price, F_flag, F_PYcode, F_ZF1) VALUES (?, ?, '\\\\原料', '规格', '千克', '本地', ?, ?,"
+                                  " false, ?, '自定义')",
+                                  {QString::fromLatin1(code), QString::fromLatin1(code) + "名", opening, price,
+                                   QStringLiteral("69%1").arg(QLatin1String(code))})
+                            .ok());
+    }
+
+    template <typename T>
+    std::unique_ptr<T> openEditor()
+    {
+        auto e = std::make_unique<T>();
+        e->show();
+        QApplication::setActiveWindow(e.get());
+        QApplication::processEvents();
+        return e;
+    }
+
+    // A stored bill of `flag` on the fixed day, through the store.
+    QString storeBill(int flag, const QList<std::pair<QString, double>> &lines, const QDate &made = {})
+    {
+        BillStore store(dm(), BillKind::byFlag(flag));
+        BillHeader h;
+        h.code = store.drawNumber().value();
+        h.makeDate = today();
+        h.date = (made.isValid() ? made : today()).toString("yyyy-MM-dd");
+        RowSet set;
+        EXPECT_TRUE(store.openNewLines(set).ok());
+        for (const auto &[code, qty] : lines)
+            set.appendRow({{"F_GoodCode", code}, {"F_GoodName", code + "名"}, {"F_Amount", qty}, {"F_Price", 1.0},
+                           {"F_TotalPrice", qty}});
+        EXPECT_TRUE(store.save(h, set).ok());
+        return h.code;
+    }
+
+    static bool enabled(BillEditor &e, const char *name) { return e.action(QString::fromLatin1(name))->isEnabled(); }
+
+    // Types into the current cell of the grid and presses Enter, as a store keeper does.
+    static void typeCell(BillEditor &e, const QString &text)
+    {
+        QTableView *view = e.grid()->view();
+        view->setFocus();
+        // The first key opens the cell editor; the others go to it.
+        for (QChar c : text) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QTest::keyClick(target, c.toLatin1());
+        }
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+        QTest::keyClick(target, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    static QString currentField(BillEditor &e) { return e.grid()->column(e.grid()->currentColumn()).field; }
+
+    int storedLines(const QString &number)
+    {
+        return scalarOf(db(), "SELECT COUNT(*) FROM DepotD WHERE F_Code = ?", {number}).toInt();
+    }
+};
+
+} // namespace
+
+TEST_P(BillEditorTest, buttons_follow_the_state_and_the_operator_rights)
+{
+    ScriptedPrompts prompts;
+    struct Rights {
+        bool isNew, edit, del, check, set;
+    };
+    for (const Rights r : {Rights{true, true, true, true, true}, Rights{false, true, false, true, false},
+                           Rights{true, false, true, false, true}}) {
+        LoginContext &who = loginContext();
+        who.OperCode = "007";
+        who.New = r.isNew;
+        who.Edit = r.edit;
+        who.Del = r.del;
+        who.Check = r.check;
+        who.Set = r.set;
+        auto e = openEditor<TfrmInGoodDeptGL>();
+        EXPECT_EQ(enabled(*e, "tbNew"), r.isNew);
+        EXPECT_EQ(enabled(*e, "tbEdit"), r.edit);
+        EXPECT_EQ(enabled(*e, "tbDel"), r.del);
+        EXPECT_EQ(enabled(*e, "tbCheck"), r.check);
+        EXPECT_EQ(enabled(*e, "tbSet"), r.set);
+        for (const char *n : {"tbFirst", "tbPrior", "tbNext", "tbLast", "tbPrint", "tbExit"})
+            EXPECT_TRUE(enabled(*e, n)) << n;
+        EXPECT_FALSE(enabled(*e, "tbSave"));
+        EXPECT_FALSE(enabled(*e, "tbCancel"));
+        EXPECT_FALSE(e->action("tbFcheck")->isVisible()) << "reversal is the super user's alone";
+        EXPECT_FALSE(e->headerBox()->isEnabled());
+        EXPECT_TRUE(e->grid()->isReadOnly());
+        EXPECT_EQ(e->grid()->popupMenu(), nullptr);
+    }
+
+    loginAsSuper();
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    EXPECT_TRUE(e->action("tbFcheck")->isVisible());
+    // A day without bills: a blank, unapproved bill; "修改" has nothing to change.
+    EXPECT_EQ(e->statusLabel()->text(), QStringLiteral("未审核"));
+    EXPECT_EQ(e->lines().count(), 0);
+    e->tbEditClick();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("此表为空，没有记录需要修改！"));
+    EXPECT_EQ(prompts.shown[0].kind, MsgError);
+
+    e->tbNewClick();
+    ASSERT_TRUE(e->inEntry());
+    EXPECT_EQ(e->currentNumber(), QStringLiteral("CJD20240304001"));
+    EXPECT_EQ(e->lines().count(), 1) << "a new bill starts with an empty line";
+    for (const char *n : {"tbNew", "tbEdit", "tbDel", "tbFirst", "tbPrior", "tbNext", "tbLast", "tbCheck", "tbFcheck",
+                          "tbPrint", "tbSet", "tbExit"})
+        EXPECT_FALSE(enabled(*e, n)) << n;
+    EXPECT_TRUE(enabled(*e, "tbSave"));
+    EXPECT_TRUE(enabled(*e, "tbCancel"));
+    EXPECT_TRUE(e->headerBox()->isEnabled());
+    EXPECT_FALSE(e->grid()->isReadOnly());
+    EXPECT_NE(e->grid()->popupMenu(), nullptr);
+    e->tbCancelClick();
+    EXPECT_FALSE(e->inEntry());
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 0) << "cancel writes nothing";
+
+    // Navigation marks the ends of the day list.
+    for (int i = 0; i < 3; ++i)
+        storeBill(1, {{"G1", 1}});
+    e->setBrowseDate(today().addDays(-1));
+    e->setBrowseDate(today());
+    EXPECT_EQ(e->currentNumber(), QStringLiteral("CJD20240304003")) << "the list stands on its last bill";
+    e->tbFirstClick();
+    EXPECT_EQ(e->currentNumber(), QStringLiteral("CJD20240304001"));
+    EXPECT_FALSE(enabled(*e, "tbFirst"));
+    EXPECT_FALSE(enabled(*e, "tbPrior"));
+    EXPECT_TRUE(enabled(*e, "tbNext"));
+    e->tbNextClick();
+    e->tbNextClick();
+    EXPECT_EQ(e->currentNumber(), QStringLiteral("CJD20240304003"));
+    EXPECT_TRUE(enabled(*e, "tbNext"));
+    e->tbNextClick();
+    EXPECT_EQ(e->currentNumber(), QStringLiteral("CJD20240304003"));
+    EXPECT_FALSE(enabled(*e, "tbNext")) << "a move past the last bill marks the end";
+    EXPECT_FALSE(enabled(*e, "tbLast"));
+    EXPECT_TRUE(enabled(*e, "tbPrior"));
+}
+
+TEST_P(BillEditorTest, keyboard_path_code_enter_quantity_enter_new_line_then_save)
+{
+    ScriptedPrompts prompts;
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    QTest::keyClick(e->grid()->view(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(e->inEntry());
+    ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
+
+    typeCell(*e, "NOPE");
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("材料 \"NOPE\" 不存在，请检查输入？"));
+    EXPECT_EQ(e->grid()->currentColumn(), 0) << "back to the first column, the line as typed";
+    EXPECT_EQ(e->lines().text(0, "F_GoodCode"), QStringLiteral("NOPE"));
+
+    typeCell(*e, "G1");
+    EXPECT_EQ(currentField(*e).toLower(), QStringLiteral("f_amount")) << "a known code jumps to the quantity";
+    EXPECT_EQ(e->lines().text(0, "F_GoodName"), QStringLiteral("G1名"));
+    EXPECT_EQ(e->lines().text(0, "F_TMcode"), QStringLiteral("69G1"));
+    EXPECT_EQ(e->lines().text(0, "F_ZF1"), QStringLiteral("自定义"));
+    EXPECT_DOUBLE_EQ(e->lines().value(0, "F_Price").toDouble(), 2.5) << "no earlier receipt: the master price";
+
+    prompts.clear();
+    typeCell(*e, "0");
+    ASSERT_EQ(prompts.texts(), QStringList({"对不起，货品数量不能为零！"}));
+    EXPECT_EQ(e->lines().count(), 1);
+
+    typeCell(*e, "4");
+    EXPECT_EQ(e->lines().count(), 2) << "a quantity appends a new line";
+    EXPECT_EQ(e->grid()->currentRow(), 1);
+    EXPECT_EQ(e->grid()->currentColumn(), 0);
+    EXPECT_DOUBLE_EQ(e->lines().value(0, "F_TotalPrice").toDouble(), 10);
+    typeCell(*e, "G2");
+    typeCell(*e, "3");
+
+    QTest::keyClick(e->grid()->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(storedLines("CJD20240304001"), 2) << "the blank last line is dropped";
+    EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_TotalPrice FROM DepotM").toDouble(), 10 + 12);
+    EXPECT_EQ(e->currentNumber(), QStringLiteral("CJD20240304001"));
+    EXPECT_EQ(e->lines().count(), 2);
+
+    // Esc leaves entry without storing anything; in browse it closes the window.
+    QTest::keyClick(e->grid()->view(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(e->inEntry());
+    e->lines().setValue(0, "F_Amount", 99);
+    QTest::keyClick(e->grid()->view(), Qt::Key_Escape);
+    EXPECT_FALSE(e->inEntry());
+    EXPECT_DOUBLE_EQ(e->lines().value(0, "F_Amount").toDouble(), 4);
+    QTest::keyClick(e->grid()->view(), Qt::Key_Escape);
+    EXPECT_FALSE(e->isVisible());
+}
+
+TEST_P(BillEditorTest, a_scanned_bar_code_appends_a_line_with_the_band_quantity_and_drops_the_line_being_typed)
+{
+    ScriptedPrompts prompts;
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    e->barcodeButton()->setChecked(true);
+    EXPECT_FALSE(e->barcodeBand()->isVisible()) << "the band shows in entry state only";
+    e->tbNewClick();
+    e->barcodeButton()->setChecked(false);
+    e->barcodeButton()->setChecked(true);
+    ASSERT_TRUE(e->barcodeBand()->isVisible());
+
+    e->barcodeAmount()->setValue(3);
+    QTest::keyClick(e->barcodeEdit(), Qt::Key_Return);
+    EXPECT_EQ(prompts.texts(), QStringList({"请输入条码！"}));
+    QTest::keyClicks(e->barcodeEdit(), "6900");
+    QTest::keyClick(e->barcodeEdit(), Qt::Key_Return);
+    EXPECT_EQ(prompts.texts().value(1), QStringLiteral("条码\"6900\"不存在，请检查输入？"));
+    EXPECT_EQ(QApplication::focusWidget(), e->barcodeEdit());
+
+    prompts.clear();
+    e->barcodeEdit()->clear();
+    QTest::keyClicks(e->barcodeEdit(), "69G2");
+    QTest::keyClick(e->barcodeEdit(), Qt::Key_Return);
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join('\n').toStdString();
+    ASSERT_EQ(e->lines().count(), 1) << "the empty line being typed gave way to the scanned one";
+    EXPECT_EQ(e->lines().text(0, "F_GoodCode"), QStringLiteral("G2"));
+    EXPECT_DOUBLE_EQ(e->lines().value(0, "F_Amount").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(e->lines().value(0, "F_TotalPrice").toDouble(), 12);
+    EXPECT_TRUE(e->barcodeEdit()->text().isEmpty());
+
+    QTest::keyClicks(e->barcodeEdit(), "69G2");
+    QTest::keyClick(e->barcodeEdit(), Qt::Key_Return);
+    EXPECT_EQ(e->lines().count(), 2) << "the same material twice is two lines";
+    e->tbSaveClick();
+    EXPECT_EQ(storedLines(e->currentNumber()), 2);
+    EXPECT_FALSE(e->barcodeBand()->isVisible());
+}
+
+TEST_P(BillEditorTest, short_stock_is_red_read_once_per_material_and_receipts_mark_negative_lines)
+{
+    ScriptedPrompts prompts;
+    storeBill(-1, {{"G1", 10}, {"G2", 1}, {"G1", 2}});
+    auto issue = openEditor<TfrmOutGoodDeptGL>();
+    ASSERT_EQ(issue->lines().count(), 3);
+    EXPECT_TRUE(issue->isShort(0)) << "6 in stock less 10";
+    EXPECT_FALSE(issue->isShort(1));
+    EXPECT_FALSE(issue->isShort(2)) << "each line against the stock without the bill: 6 - 2";
+    EXPECT_EQ(issue->stockReads(), 2);
+    ASSERT_NE(issue->legend(), nullptr);
+    EXPECT_TRUE(issue->legend()->isVisible());
+
+    DataGrid *grid = issue->grid();
+    const int qty = grid->columnIndex("F_Amount");
+    const int name = grid->columnIndex("F_GoodName");
+    EXPECT_EQ(grid->cellStyle(0, qty).text, QColor(Qt::red));
+    EXPECT_TRUE(grid->cellStyle(0, name).isDefault()) << "only the quantity cell";
+    EXPECT_TRUE(grid->cellStyle(1, qty).isDefault());
+    // Painting asks every cell; the answers come from memory.
+    issue->resize(900, 560);
+    const QImage shot = issue->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_EQ(issue->stockReads(), 2);
+    if (const QByteArray dir = qgetenv("TARVIK_BILLS_SHOTS"); !dir.isEmpty())
+        shot.save(QString::fromLocal8Bit(dir) + "/issue.png");
+
+    // A changed material is read when it changes, once.
+    issue->tbEditClick();
+    issue->lines().setValue(1, "F_GoodCode", "G3");
+    EXPECT_TRUE(issue->isShort(1));
+    issue->lines().setValue(1, "F_Amount", 0.5);
+    EXPECT_EQ(issue->stockReads(), 3);
+    issue->tbCancelClick();
+
+    storeBill(1, {{"G1", -2}, {"G2", 5}});
+    auto receipt = openEditor<TfrmInGoodDeptGL>();
+    ASSERT_EQ(receipt->lines().count(), 2);
+    EXPECT_EQ(receipt->legend(), nullptr);
+    EXPECT_EQ(receipt->stockReads(), 0) << "receipts read no stock";
+    const CellStyle red = receipt->grid()->cellStyle(0, receipt->grid()->columnIndex("F_GoodName"));
+    EXPECT_EQ(red.text, QColor(Qt::red));
+    EXPECT_TRUE(red.background.isValid());
+    EXPECT_TRUE(receipt->grid()->cellStyle(1, 0).isDefault());
+    if (const QByteArray dir = qgetenv("TARVIK_BILLS_SHOTS"); !dir.isEmpty())
+        receipt->grab().save(QString::fromLocal8Bit(dir) + "/receipt.png");
+}
+
+TEST_P(BillEditorTest, a_failed_save_keeps_the_screen_and_the_next_save_stores_it)
+{
+    ScriptedPrompts prompts;
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    e->tbNewClick();
+    e->appendBillLine({{"F_GoodCode", "G1"}, {"F_GoodName", "G1名"}, {"F_Amount", 2.0}, {"F_Price", 1.0}});
+    e->appendBillLine({{"F_GoodCode", "G2"}, {"F_GoodName", "G2名"}, {"F_Amount", 3.0}, {"F_Price", 1.0}});
+    // The database refuses the header for a while (another program holds a broken trigger).
+    if (isPg()) {
+        ASSERT_TRUE(db().exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$"
+                              " LANGUAGE plpgsql")
+                        .ok());
+        ASSERT_TRUE(db().exec("CREATE TRIGGER refuse BEFORE INSERT ON DepotM FOR EACH ROW EXECUTE FUNCTION refuse()").ok());
+    } else {
+        ASSERT_TRUE(db().exec("CREATE TRIGGER refuse BEFORE INSERT ON DepotM BEGIN SELECT RAISE(ABORT, 'refused'); END").ok());
+    }
+    e->tbSaveClick();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("保存失败，请检测数据库连接！"));
+    EXPECT_EQ(prompts.shown[0].kind, MsgError);
+    EXPECT_TRUE(e->inEntry());
+    EXPECT_EQ(e->lines().count(), 2);
+    EXPECT_EQ(e->currentNumber(), QStringLiteral("CJD20240304001"));
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotD").toInt(), 0);
+
+    ASSERT_TRUE(db().exec(isPg() ? "DROP TRIGGER refuse ON DepotM" : "DROP TRIGGER refuse").ok());
+    e->tbSaveClick();
+    EXPECT_FALSE(e->inEntry());
+    EXPECT_EQ(storedLines("CJD20240304001"), 2);
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotD").toInt(), 2);
+}
+
+TEST_P(BillEditorTest, opens_on_a_given_bill_as_a_child_window_and_as_a_modal_one)
+{
+    ScriptedPrompts prompts;
+    const QDate earlier(2024, 2, 20);
+    storeBill(1, {{"G1", 1}}, earlier);
+    const QString wanted = storeBill(1, {{"G2", 2}}, earlier);
+    storeBill(1, {{"G3", 3}}, earlier);
+    storeBill(1, {{"G3", 3}}); // today
+
+    BillEditor *e = showBillInEditor(1, wanted, earlier);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->browseDate(), earlier);
+    EXPECT_EQ(e->currentNumber(), wanted);
+    EXPECT_EQ(e->lines().text(0, "F_GoodCode"), QStringLiteral("G2"));
+    // Already open: brought to the front and standing on the bill asked for.
+    const QString other = scalarOf(db(), "SELECT MAX(F_Code) FROM DepotM").toString();
+    EXPECT_EQ(showBillInEditor(1, other, today()), e);
+    EXPECT_EQ(e->currentNumber(), other);
+    EXPECT_EQ(findChildForm<TfrmInGoodDeptGL>(), e);
+    // A bill being typed is never dropped for another.
+    e->tbNewClick();
+    showBillInEditor(1, wanted, earlier);
+    EXPECT_TRUE(e->inEntry());
+    EXPECT_EQ(prompts.shown.size(), 1);
+    e->tbCancelClick();
+    e->close();
+    QApplication::processEvents();
+
+    QString seen;
+    prompts.answerDialog([&](QDialog &dialog) {
+        auto *inner = dialog.findChild<BillEditor *>();
+        if (inner)
+            seen = inner->currentNumber() + "|" + inner->lines().text(0, "F_GoodCode");
+        return int(QDialog::Accepted);
+    });
+    execBillInEditor(1, wanted, earlier);
+    EXPECT_EQ(seen, wanted + "|G2");
+}
+
+TEST_P(BillEditorTest, approval_deletion_and_reversal_through_the_editor)
+{
+    ScriptedPrompts prompts;
+    const QString number = storeBill(-1, {{"G1", 10}});
+    auto e = openEditor<TfrmOutGoodDeptGL>();
+    prompts.answerMessages({MsgOk, MsgCancel});
+    e->tbCheckClick();
+    EXPECT_EQ(prompts.texts(), QStringList({"审核记帐以后，单据不能再修改，真的要审核记帐吗？",
+                                            "审核记帐以后，将会造成当前货品\"G1\" 数量为 \"-4\"，真的要审核记帐吗？"}));
+    EXPECT_EQ(e->statusLabel()->text(), QStringLiteral("未审核"));
+
+    prompts.clear();
+    prompts.answerAllMessages(MsgOk);
+    e->tbCheckClick();
+    EXPECT_EQ(e->statusLabel()->text(), QStringLiteral("已审核"));
+    prompts.clear();
+    e->tbDelClick();
+    EXPECT_EQ(prompts.texts(), QStringList({"此单据已经审核，不能再修改！"}));
+    prompts.clear();
+    e->tbEditClick();
+    EXPECT_FALSE(e->inEntry());
+
+    e->tbFcheckClick();
+    EXPECT_EQ(prompts.texts().last(), QStringLiteral("此单据已经经过审核，真的要反审核此单吗？"));
+    EXPECT_EQ(e->statusLabel()->text(), QStringLiteral("未审核"));
+    prompts.clear();
+    e->tbDelClick();
+    EXPECT_EQ(prompts.texts(), QStringList({"真的要删除当前原材料出库单 " + number + "吗？"}));
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 0);
+    EXPECT_TRUE(e->currentNumber().isEmpty());
+}
+
+TEST_P(BillEditorTest, a_caller_starts_a_filled_new_bill_and_the_user_saves_it)
+{
+    ScriptedPrompts prompts;
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    ASSERT_TRUE(e->startNewBill());
+    for (const char *code : {"G1", "G2"})
+        e->appendBillLine({{"F_goodcode", code}, {"F_goodName", QString::fromLatin1(code) + "名"}, {"F_amount", 5.0},
+                           {"F_price", 2.0}, {"F_totalprice", 10.0}});
+    e->setOldCode("JH001");
+    e->setEmpName("系统管理员");
+    EXPECT_EQ(e->lines().count(), 2) << "the starting empty line took the first";
+    e->tbSaveClick();
+    ASSERT_FALSE(e->inEntry());
+    EXPECT_EQ(scalarOf(db(), "SELECT F_OldCode FROM DepotM").toString(), QStringLiteral("JH001"));
+    EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_TotalPrice FROM DepotM").toDouble(), 20);
+    EXPECT_EQ(storedLines(e->currentNumber()), 2);
+}
+
+TARVIK_ENGINE_TESTS(BillEditorTest);

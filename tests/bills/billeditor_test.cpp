@@ -3,6 +3,7 @@
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
 #include "data/session.h"
+#include "master/dlggoodxz.h"
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
@@ -431,6 +432,72 @@ TEST_P(BillEditorTest, a_caller_starts_a_filled_new_bill_and_the_user_saves_it)
     EXPECT_EQ(scalarOf(db(), "SELECT F_OldCode FROM DepotM").toString(), QStringLiteral("JH001"));
     EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_TotalPrice FROM DepotM").toDouble(), 20);
     EXPECT_EQ(storedLines(e->currentNumber()), 2);
+}
+
+TEST_P(BillEditorTest, the_material_chooser_appends_materials_not_yet_on_the_bill)
+{
+    ScriptedPrompts prompts;
+    storeBill(1, {{"G2", 1}}); // G2's newest receipt price is 1
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    e->tbNewClick();
+    e->appendBillLine({{"F_GoodCode", "G1"}, {"F_GoodName", "G1名"}, {"F_Amount", 1.0}});
+    QStringList offered;
+    prompts.answerDialog([&](QDialog &dialog) {
+        auto *chooser = dynamic_cast<TDlgGoodXz *>(&dialog);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->search();
+        for (int r = 0; r < chooser->rows->count(); ++r)
+            offered << chooser->rows->text(r, "F_code");
+        chooser->rows->locate("F_code", "G2");
+        chooser->appendCurrent();
+        return int(QDialog::Accepted);
+    });
+    emit e->grid()->editButtonClicked(0, "F_GoodName");
+    EXPECT_EQ(offered, QStringList({"G2", "G3"})) << "G1 is on the bill already";
+    ASSERT_EQ(e->lines().count(), 2);
+    EXPECT_EQ(e->lines().text(1, "F_GoodCode"), QStringLiteral("G2"));
+    EXPECT_EQ(e->lines().text(1, "F_Code"), e->currentNumber());
+    EXPECT_DOUBLE_EQ(e->lines().value(1, "F_Amount").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(e->lines().value(1, "F_Price").toDouble(), 1);
+}
+
+TEST_P(BillEditorTest, printing_takes_the_kind_templates_and_without_the_price_right_the_one_without_prices)
+{
+    ScriptedPrompts prompts;
+    storeBill(-1, {{"G2", 1}});
+    QStringList previews;
+    auto record = [&](QDialog &dialog) {
+        previews << dialog.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    {
+        auto e = openEditor<TfrmOutGoodDeptGL>();
+        EXPECT_EQ(e->action("nPrint2")->text(), QStringLiteral("打印原材料出库单(A4)"));
+        EXPECT_EQ(e->action("nSet3")->text(), QStringLiteral("设置原材料出库单(不含单价和金额)"));
+        for (int i = 0; i < 3; ++i)
+            prompts.answerDialog(record);
+        e->action("tbPrint")->trigger();
+        e->action("nPrint2")->trigger();
+        e->action("nPrint3")->trigger();
+    }
+    loginContext().OperCode = "005";
+    loginContext().Price = false;
+    {
+        auto e = openEditor<TfrmOutGoodDeptGL>();
+        EXPECT_FALSE(e->action("nPrint1")->isVisible());
+        EXPECT_FALSE(e->action("nSet2")->isVisible());
+        EXPECT_EQ(e->grid()->columnIndex("F_Price"), -1) << "no price columns for this operator";
+        prompts.answerDialog(record);
+        e->action("tbPrint")->trigger();
+    }
+    for (const QString &t : previews)
+        EXPECT_TRUE(t.startsWith(QStringLiteral("打印预览"))) << t.toStdString();
+    ASSERT_EQ(previews.size(), 4);
+    EXPECT_TRUE(previews[0].endsWith("frOutGoodDeptGL"));
+    EXPECT_TRUE(previews[1].endsWith("frOutGoodDeptGL1"));
+    EXPECT_TRUE(previews[2].endsWith("frOutGoodDeptGL2"));
+    EXPECT_TRUE(previews[3].endsWith("frOutGoodDeptGL2"));
 }
 
 TARVIK_ENGINE_TESTS(BillEditorTest);

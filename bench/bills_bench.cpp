@@ -4,13 +4,14 @@
 //
 //   bills-bench --sqlite GENERATED.db [--reps N]   works on a copy of the file
 //   bills-bench --pg URI [--reps N]                works in the database itself (adds bills)
+#include "bills/billeditor.h"
 #include "bills/billstore.h"
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/rowset.h"
 #include "data/session.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDriver>
@@ -149,7 +150,9 @@ QString saveBill(BillStore &store, const QStringList &codes, double quantity)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString target;
     bool sqliteCopy = false;
@@ -336,5 +339,17 @@ int main(int argc, char **argv)
         }
     });
     report("day list of 50 issues, each with lines+stock", dayList, bareDay, counted);
+
+    // 4. The same in the issue editor: open on the day, then step through every bill ("后项").
+    Measure editor = measure(reps, {}, [&](int) {
+        TfrmOutGoodDeptGL e;
+        e.openBill(QString(), today());
+        e.tbFirstClick();
+        for (int b = 1; b < 50; ++b)
+            e.tbNextClick();
+        if (e.dayList().count() != 50 || e.lines().count() != 20)
+            fail(QStringLiteral("editor"), makeError(QStringLiteral("expected 50 bills of 20 lines")));
+    });
+    report("issue editor: open the day, step through 50", editor, bareDay, counted);
     return 0;
 }

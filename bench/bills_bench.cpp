@@ -189,8 +189,11 @@ int main(int argc, char **argv)
     const bool counted = installCounter(db);
     loginContext().OperCode = QStringLiteral("000");
     loginContext().OperName = QStringLiteral("基准测试");
-    // A day after the generated years, so the day list holds only the bills made here.
-    setFixedNow(QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
+    // Days after every bill already there (the generated years, earlier runs on a server), so the
+    // day list holds only the bills made here.
+    const QDate lastDay = toDate(db.scalar(QStringLiteral("SELECT MAX(F_date) FROM DepotM")).valueOr(QVariant()));
+    const QDate benchDay = (lastDay.isValid() ? lastDay : QDate(2025, 1, 1)).addDays(1);
+    setFixedNow(QDateTime(benchDay, QTime(10, 0)));
 
     std::printf("database: %s, %lld bill lines, %d repetitions, median times\n", qPrintable(db.spec().display()),
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM DepotD")).valueOr(0).toLongLong(), reps);
@@ -284,10 +287,15 @@ int main(int argc, char **argv)
 
     // 3. A day list of 50 issues with 20 lines each: the list, then every bill's lines and the
     //    stock of its materials (what the editor reads to show each bill with its red cells).
-    setFixedNow(QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
+    setFixedNow(QDateTime(benchDay.addDays(1), QTime(10, 0)));
     for (int b = 0; b < 50; ++b)
         saveBill(issues, materialCodes(db, 20, 2000 + b * 20), 2);
-    Measure dayList = measure(reps, {}, [&](int) {
+    // The reads below are timed warm: each runs once untimed first.
+    auto warm = [&](const std::function<void(int)> &action) {
+        action(0);
+        return action;
+    };
+    Measure dayList = measure(reps, {}, warm([&](int) {
         RowSet day, lines;
         check(issues.openDayList(today(), day), "day list");
         for (int row = 0; row < day.count(); ++row) {
@@ -301,8 +309,8 @@ int main(int argc, char **argv)
         }
         if (day.count() != 50)
             fail(QStringLiteral("day list"), makeError(QStringLiteral("expected 50 bills")));
-    });
-    Measure bareDay = measure(reps, {}, [&](int) {
+    }));
+    Measure bareDay = measure(reps, {}, warm([&](int) {
         QSqlQuery q(db.handle());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT * FROM DepotM WHERE F_Flag = ? AND F_date = ? ORDER BY F_Code"));
@@ -337,11 +345,11 @@ int main(int argc, char **argv)
             while (l.next()) {
             }
         }
-    });
+    }));
     report("day list of 50 issues, each with lines+stock", dayList, bareDay, counted);
 
     // 4. The same in the issue editor: open on the day, then step through every bill ("后项").
-    Measure editor = measure(reps, {}, [&](int) {
+    Measure editor = measure(reps, {}, warm([&](int) {
         TfrmOutGoodDeptGL e;
         e.openBill(QString(), today());
         e.tbFirstClick();
@@ -349,7 +357,7 @@ int main(int argc, char **argv)
             e.tbNextClick();
         if (e.dayList().count() != 50 || e.lines().count() != 20)
             fail(QStringLiteral("editor"), makeError(QStringLiteral("expected 50 bills of 20 lines")));
-    });
+    }));
     report("issue editor: open the day, step through 50", editor, bareDay, counted);
     return 0;
 }

@@ -295,9 +295,6 @@ QWidget *BillEditor::buildHeaderBox()
         m_edtSCcode->setObjectName(QStringLiteral("edtSCcode"));
         limitTo(m_edtSCcode, QStringLiteral("F_SCcode"));
     }
-    for (QComboBox *box : {m_cbbDepot, m_cbbEmpName, m_cbbCLtype})
-        if (box)
-            box->installEventFilter(this);
 
     auto put = [g](int row, int col, QLabel *label, QWidget *field, int span = 1) {
         g->addWidget(label, row, col * 2);
@@ -363,7 +360,6 @@ QWidget *BillEditor::buildBarcodeBand()
     l->addWidget(new QLabel(QStringLiteral("条    码："), m_pTM));
     m_edtTM = new QLineEdit(m_pTM);
     m_edtTM->setObjectName(QStringLiteral("edtTM"));
-    m_edtTM->installEventFilter(this);
     l->addWidget(m_edtTM, 2);
     l->addWidget(new QLabel(QStringLiteral("数    量："), m_pTM));
     m_rceAmount = new QDoubleSpinBox(m_pTM);

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -179,8 +180,18 @@ TEST_P(BillEditorTest, keyboard_path_code_enter_quantity_enter_new_line_then_sav
 {
     ScriptedPrompts prompts;
     auto e = openEditor<TfrmInGoodDeptGL>();
+    for (const char *name : {"张三", "李四"})
+        ASSERT_TRUE(db().exec("INSERT INTO t_code (F_type, F_name) VALUES ('empname', ?)", {QString::fromUtf8(name)}).ok());
     QTest::keyClick(e->grid()->view(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(e->inEntry());
+    // Entering a code-list box fills it; Enter in a header field goes on to the next one.
+    auto *handler = e->findChild<QComboBox *>("cbbEmpName");
+    ASSERT_NE(handler, nullptr);
+    handler->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(handler->count(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), e->findChild<QLineEdit *>("edtOldCode"));
     ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
 
     typeCell(*e, "NOPE");

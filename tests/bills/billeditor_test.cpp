@@ -271,6 +271,8 @@ TEST_P(BillEditorTest, a_scanned_bar_code_appends_a_line_with_the_band_quantity_
     QTest::keyClicks(e->barcodeEdit(), "69G2");
     QTest::keyClick(e->barcodeEdit(), Qt::Key_Return);
     EXPECT_EQ(e->lines().count(), 2) << "the same material twice is two lines";
+    if (const QByteArray dir = qgetenv("TARVIK_BILLS_SHOTS"); !dir.isEmpty())
+        e->grab().save(QString::fromLocal8Bit(dir) + "/entry.png");
     e->tbSaveClick();
     EXPECT_EQ(storedLines(e->currentNumber()), 2);
     EXPECT_FALSE(e->barcodeBand()->isVisible());

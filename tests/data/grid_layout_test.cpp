@@ -63,16 +63,16 @@ protected:
 TEST_P(GridLayoutTest, layout_round_trip_keeps_quotes_and_follows_order)
 {
     // Order values with gaps and a repeat; a row naming a field the lines lack; a row without a field.
-    addRow("inGoodDeptGL", "F_GoodCode", "原料'编码", 0, 90, true, false, 0, "", "合  计", 1);
-    addRow("inGoodDeptGL", "F_Amount", "数量", 10, 70, true, false, 2, ",0.##;-,0.##", "", 2);
-    addRow("inGoodDeptGL", "F_Price", "单价\"元\"", 10, 75, false, true, 1, "'￥',0.00", "", 0);
-    addRow("inGoodDeptGL", "F_NoSuchField", "无", 5, 60);
-    addRow("inGoodDeptGL", "", "空字段", 6, 60);
-    addRow("inGoodDeptGL", "F_TotalPrice", "金额", 30, 88, true, true, 2, "￥,0.00", "共'计\"", 2);
+    addRow("layoutTestGrid", "F_GoodCode", "原料'编码", 0, 90, true, false, 0, "", "合  计", 1);
+    addRow("layoutTestGrid", "F_Amount", "数量", 10, 70, true, false, 2, ",0.##;-,0.##", "", 2);
+    addRow("layoutTestGrid", "F_Price", "单价\"元\"", 10, 75, false, true, 1, "'￥',0.00", "", 0);
+    addRow("layoutTestGrid", "F_NoSuchField", "无", 5, 60);
+    addRow("layoutTestGrid", "", "空字段", 6, 60);
+    addRow("layoutTestGrid", "F_TotalPrice", "金额", 30, 88, true, true, 2, "￥,0.00", "共'计\"", 2);
     addRow("otherGrid", "F_Mem", "备注", 0);
 
     grid.addColumn(GridColumn("F_Mem", "designed"));
-    ASSERT_TRUE(LoadGridLayout(&grid, "INGOODDEPTGL")) << "grid names are compared without case";
+    ASSERT_TRUE(LoadGridLayout(&grid, "LAYOUTTESTGRID")) << "grid names are compared without case";
     EXPECT_EQ(fields(), QStringList({"F_GoodCode", "F_Amount", "F_Price", "F_TotalPrice"}));
     const GridColumn &price = grid.column(2);
     EXPECT_EQ(price.title, "单价\"元\"");
@@ -93,23 +93,23 @@ TEST_P(GridLayoutTest, layout_round_trip_keeps_quotes_and_follows_order)
     grid.setColumnWidth(0, 120);
     grid.setColumnVisible(2, false);
     grid.setColumnFooterValue(1, "合 '计'");
-    ASSERT_TRUE(SaveGridLayout(&grid, "InGoodDeptGL"));
+    ASSERT_TRUE(SaveGridLayout(&grid, "LayoutTestGrid"));
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join('|').toStdString();
 
-    auto total = stored("inGoodDeptGL", "F_TotalPrice");
+    auto total = stored("layoutTestGrid", "F_TotalPrice");
     EXPECT_EQ(total["f_caption"].toString(), "金'额\"");
     EXPECT_EQ(total["f_width"].toInt(), 120);
     EXPECT_EQ(total["f_order"].toInt(), 0);
     EXPECT_EQ(total["f_footervalue"].toString(), "共'计\"");
-    EXPECT_EQ(stored("inGoodDeptGL", "F_GoodCode")["f_footervalue"].toString(), "合 '计'");
-    EXPECT_EQ(stored("inGoodDeptGL", "F_GoodCode")["f_order"].toInt(), 1);
-    EXPECT_FALSE(stored("inGoodDeptGL", "F_Amount")["f_visible"].toBool());
-    EXPECT_EQ(stored("inGoodDeptGL", "F_NoSuchField")["f_order"].toInt(), 5) << "rows not in the grid keep their values";
+    EXPECT_EQ(stored("layoutTestGrid", "F_GoodCode")["f_footervalue"].toString(), "合 '计'");
+    EXPECT_EQ(stored("layoutTestGrid", "F_GoodCode")["f_order"].toInt(), 1);
+    EXPECT_FALSE(stored("layoutTestGrid", "F_Amount")["f_visible"].toBool());
+    EXPECT_EQ(stored("layoutTestGrid", "F_NoSuchField")["f_order"].toInt(), 5) << "rows not in the grid keep their values";
     EXPECT_EQ(stored("otherGrid", "F_Mem")["f_caption"].toString(), "备注");
 
     DataGrid again;
     again.setRowSet(&lines);
-    ASSERT_TRUE(LoadGridLayout(&again, "inGoodDeptGL"));
+    ASSERT_TRUE(LoadGridLayout(&again, "layoutTestGrid"));
     ASSERT_EQ(again.columnCount(), 4);
     for (int i = 0; i < 4; ++i) {
         const GridColumn &a = grid.column(i), &b = again.column(i);
@@ -143,24 +143,24 @@ TEST_P(GridLayoutTest, grid_without_layout_rows_keeps_its_design_and_saving_chan
 
 TEST_P(GridLayoutTest, saving_after_price_columns_were_removed_keeps_their_rows)
 {
-    addRow("goodgl", "F_GoodCode", "编码", 0);
-    addRow("goodgl", "F_Price", "单价", 1, 70);
-    addRow("goodgl", "F_Amount", "数量", 2);
-    addRow("goodgl", "F_TotalPrice", "金额", 3, 90);
-    addRow("goodgl", "F_Mem", "备注", 4);
+    addRow("pricegridtest", "F_GoodCode", "编码", 0);
+    addRow("pricegridtest", "F_Price", "单价", 1, 70);
+    addRow("pricegridtest", "F_Amount", "数量", 2);
+    addRow("pricegridtest", "F_TotalPrice", "金额", 3, 90);
+    addRow("pricegridtest", "F_Mem", "备注", 4);
     loginContext().OperCode = "001";
     loginContext().Price = false;
-    ASSERT_TRUE(LoadGridLayout(&grid, "goodgl"));
+    ASSERT_TRUE(LoadGridLayout(&grid, "pricegridtest"));
     FormatGridColumns(&grid, 1, 1);
     EXPECT_EQ(fields(), QStringList({"F_GoodCode", "F_Amount", "F_Mem"}));
     grid.setColumnWidth(1, 66);
-    ASSERT_TRUE(SaveGridLayout(&grid, "goodgl"));
-    EXPECT_EQ(stored("goodgl", "F_Amount")["f_order"].toInt(), 1);
-    EXPECT_EQ(stored("goodgl", "F_Amount")["f_width"].toInt(), 66);
-    EXPECT_EQ(stored("goodgl", "F_Mem")["f_order"].toInt(), 2);
-    EXPECT_EQ(stored("goodgl", "F_Price")["f_order"].toInt(), 1);
-    EXPECT_EQ(stored("goodgl", "F_TotalPrice")["f_order"].toInt(), 3);
-    EXPECT_EQ(stored("goodgl", "F_TotalPrice")["f_width"].toInt(), 90);
+    ASSERT_TRUE(SaveGridLayout(&grid, "pricegridtest"));
+    EXPECT_EQ(stored("pricegridtest", "F_Amount")["f_order"].toInt(), 1);
+    EXPECT_EQ(stored("pricegridtest", "F_Amount")["f_width"].toInt(), 66);
+    EXPECT_EQ(stored("pricegridtest", "F_Mem")["f_order"].toInt(), 2);
+    EXPECT_EQ(stored("pricegridtest", "F_Price")["f_order"].toInt(), 1);
+    EXPECT_EQ(stored("pricegridtest", "F_TotalPrice")["f_order"].toInt(), 3);
+    EXPECT_EQ(stored("pricegridtest", "F_TotalPrice")["f_width"].toInt(), 90);
 }
 
 TEST_P(GridLayoutTest, pick_list_from_a_statement)

@@ -145,9 +145,14 @@ Result<QString> BillStore::drawNumber()
         {Database::likePattern(head, Database::Match::Prefix), m_kind.flag}, m_kind.prefix, 3);
 }
 
-Result<BillState> BillStore::stateInTx(const QString &number)
+// Inside a write transaction the row stays locked on PostgreSQL until commit, so an approval on
+// another workstation waits for this change or delete (SQLite's BEGIN IMMEDIATE already serialises).
+Result<BillState> BillStore::readState(const QString &number, bool lockRow)
 {
-    auto q = db().exec(QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ?"), {number});
+    auto q = db().exec(lockRow && !db().isSqlite()
+                           ? QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ? FOR UPDATE")
+                           : QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ?"),
+                       {number});
     if (!q)
         return q.error();
     if (!q->next())
@@ -155,9 +160,14 @@ Result<BillState> BillStore::stateInTx(const QString &number)
     return q->value(0).toBool() ? BillState::Approved : BillState::Open;
 }
 
+Result<BillState> BillStore::stateInTx(const QString &number)
+{
+    return readState(number, true);
+}
+
 Result<BillState> BillStore::state(const QString &number)
 {
-    return stateInTx(number);
+    return readState(number, false);
 }
 
 Result<void> BillStore::resolveProduct(ProductLine &product)
@@ -251,7 +261,9 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
                     ++saved.redraws;
                 }
             } else {
-                auto q = db().exec(QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_ID = ?"), {header.id});
+                auto q = db().exec(db().isSqlite() ? QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_ID = ?")
+                                                   : QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_ID = ? FOR UPDATE"),
+                                   {header.id});
                 if (!q)
                     return saveFailed(q.error());
                 if (!q->next())

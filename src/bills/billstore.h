@@ -133,6 +133,7 @@ private:
     Result<void> resolveProduct(ProductLine &product);
     Result<void> applyLaunchEffects(const QString &number);
     Result<BillState> stateInTx(const QString &number);
+    Result<BillState> readState(const QString &number, bool lockRow);
 
     TdmData &m_dm;
     const BillKind &m_kind;

@@ -181,8 +181,9 @@ TEST_P(BillStoreTest, a_number_taken_between_the_test_and_the_insert_is_refused_
     int calls = 0;
     store.setBeforeHeaderWrite([&](const QString &number) {
         // Another workstation commits a bill under this number just before our header goes in.
-        if (calls++ == 0)
+        if (calls++ == 0) {
             ASSERT_TRUE(other->exec("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag) VALUES (?, 1, 1)", {number}).ok());
+        }
     });
     RowSet lines;
     ASSERT_TRUE(store.openNewLines(lines).ok());
@@ -570,7 +571,7 @@ TEST_P(BillStoreTest, texts_with_quotes_percent_signs_backslashes_and_long_chine
     RowSet lines;
     ASSERT_TRUE(store.openNewLines(lines).ok());
     const int row = lines.append();
-    for (const char *f : {"F_GoodCode", "F_GoodName", "F_Type", "F_Spec", "F_Unit", "F_Mem"})
+    for (const char *f : {"F_GoodCode", "F_GoodName", "F_Type", "F_Spec", "F_Unit", "F_address", "F_TMcode", "F_Mem"})
         lines.setValue(row, QString::fromLatin1(f), tricky);
     lines.setValue(row, "F_Amount", 1);
     ASSERT_TRUE(store.save(h, lines).ok());
@@ -579,9 +580,9 @@ TEST_P(BillStoreTest, texts_with_quotes_percent_signs_backslashes_and_long_chine
     ASSERT_TRUE(m.ok() && m->next());
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(m->value(i).toString(), tricky) << i;
-    auto d = db().exec("SELECT F_GoodCode, F_GoodName, F_type, F_spec, F_unit, F_Mem FROM DepotD");
+    auto d = db().exec("SELECT F_GoodCode, F_GoodName, F_type, F_spec, F_unit, F_address, F_TMcode, F_Mem FROM DepotD");
     ASSERT_TRUE(d.ok() && d->next());
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 8; ++i)
         EXPECT_EQ(d->value(i).toString(), tricky) << i;
     EXPECT_DOUBLE_EQ(BillStore(dm(), BillKind::byFlag(1)).stockAmounts({tricky}, "").value().value(tricky), 5);
     EXPECT_DOUBLE_EQ(store.stockAmounts({tricky}, "").value().value(tricky), -1);

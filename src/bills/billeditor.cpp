@@ -18,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -236,6 +238,19 @@ void BillEditor::buildUi()
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    // The fixed cells (titles and the footer row) are shaded; the lines and scroll bars keep the style's colours.
+    for (QWidget *fixed : m_grid->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (fixed == static_cast<QWidget *>(m_grid->view()))
+            continue;
+        QPalette p = fixed->palette();
+        p.setColor(QPalette::Button, kFixedCellShade);
+        fixed->setPalette(p);
+    }
+    {
+        QPalette p = m_grid->header()->palette();
+        p.setColor(QPalette::Button, kFixedCellShade);
+        m_grid->header()->setPalette(p);
+    }
     root->addWidget(m_grid, 1);
     if (m_kind.marksShortStock())
         root->addWidget(buildLegend());

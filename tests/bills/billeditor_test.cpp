@@ -478,10 +478,14 @@ TEST_P(BillEditorTest, the_material_chooser_appends_materials_not_yet_on_the_bil
 TEST_P(BillEditorTest, printing_takes_the_kind_templates_and_without_the_price_right_the_one_without_prices)
 {
     ScriptedPrompts prompts;
-    storeBill(-1, {{"G2", 1}});
+    storeBill(-1, {{"G1", 3}, {"G2", 1.5}, {"G3", 2}});
     QStringList previews;
     auto record = [&](QDialog &dialog) {
         previews << dialog.windowTitle();
+        if (const QByteArray dir = qgetenv("TARVIK_BILLS_SHOTS"); !dir.isEmpty()) {
+            dialog.resize(900, 1100);
+            dialog.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/print%1.png").arg(previews.size()));
+        }
         return int(QDialog::Rejected);
     };
     {

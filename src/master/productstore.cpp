@@ -67,10 +67,9 @@ QString ProductStore::bomSql()
     return kBomSql;
 }
 
-Result<void> ProductStore::search(RowSet &products, const ProductFilter &f)
+QString ProductStore::whereOf(const ProductFilter &f, QVariantList &params)
 {
-    QString sql = QStringLiteral("SELECT * FROM Product WHERE (1=1)");
-    QVariantList params;
+    QString sql = QStringLiteral(" WHERE (1=1)");
     // An empty content box filters nothing (a LIKE '%' would drop rows whose column is null).
     const QString text = f.text.trimmed();
     if (!text.isEmpty()) {
@@ -84,8 +83,36 @@ Result<void> ProductStore::search(RowSet &products, const ProductFilter &f)
     addCategory(sql, params, m_db, f.categoryPath);
     if (!f.includeStopped)
         sql += QStringLiteral(" AND F_flag = false");
-    sql += QStringLiteral(" ORDER BY F_ID");
-    return products.open(m_db, sql, params);
+    return sql;
+}
+
+Result<void> ProductStore::search(RowSet &products, const ProductFilter &f)
+{
+    QVariantList params;
+    const QString where = whereOf(f, params);
+    return products.open(m_db, QStringLiteral("SELECT * FROM Product") + where + QStringLiteral(" ORDER BY F_ID"), params);
+}
+
+Result<void> ProductStore::bomLinesOf(RowSet &lines, const ProductFilter &f)
+{
+    QVariantList params;
+    const QString where = whereOf(f, params);
+    return lines.open(m_db,
+                      QStringLiteral("SELECT * FROM ProductDetail WHERE F_mainCode IN (SELECT F_code FROM Product")
+                          + where + QStringLiteral(") ORDER BY F_mainCode, F_goodcode"),
+                      params);
+}
+
+int ProductStore::changeCategory(const QList<QVariant> &ids, const QString &path)
+{
+    int changed = 0;
+    for (const QVariant &id : ids) {
+        // A row that cannot be written is passed over; the others still change.
+        auto r = m_db.exec(QStringLiteral("UPDATE Product SET F_type = ? WHERE F_ID = ?"), {path, id});
+        if (r && r->numRowsAffected() > 0)
+            ++changed;
+    }
+    return changed;
 }
 
 Result<void> ProductStore::openBom(RowSet &lines, const QString &productCode)

@@ -79,6 +79,11 @@ public:
     // Removes the product and its BOM lines in one transaction.
     Result<void> remove(const QString &code);
 
+    // The BOM lines of every product the filter lists (the detail list report).
+    Result<void> bomLinesOf(RowSet &lines, const ProductFilter &filter);
+    // Sets the category of each product; returns how many were changed.
+    int changeCategory(const QList<QVariant> &ids, const QString &path);
+
     // Chooser: active products (pick mode).
     Result<void> pickList(RowSet &products);
     // Chooser: products not listed in tempCode, by its search boxes.
@@ -89,6 +94,8 @@ public:
     static QString bomSql();
 
 private:
+    // The WHERE part of the list's statement.
+    QString whereOf(const ProductFilter &filter, QVariantList &params);
     Database &m_db;
 };
 

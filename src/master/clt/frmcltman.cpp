@@ -3,6 +3,7 @@
 #include "data/dmdata.h"
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
+#include "data/export/gridexport.h"
 #include "data/grid/gridservices.h"
 #include "data/prompts.h"
 #include "data/report/reportcolumn.h"
@@ -10,6 +11,7 @@
 #include "data/rowset.h"
 #include "data/session.h"
 #include "master/clt/frmcltedit.h"
+#include "master/designedcolumns.h"
 #include "master/partnerui.h"
 
 #include <QCheckBox>
@@ -47,7 +49,6 @@ PartnerSideList::PartnerSideList(QWidget *parent) : QWidget(parent)
     layout->addWidget(vleList, 1);
     layout->addWidget(cbbListType);
     setMinimumWidth(130);
-    setMaximumWidth(220);
 
     connect(vleList, &QTableWidget::cellClicked, this, [this] { emit chosen(); });
     connect(vleList, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
@@ -157,6 +158,7 @@ TfrmCltMan::TfrmCltMan(QWidget *parent) : QWidget(parent), m_partners(new RowSet
     split->addWidget(grid);
     split->setStretchFactor(1, 1);
     split->setChildrenCollapsible(false);
+    split->setSizes({170, 730});
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -178,7 +180,9 @@ TfrmCltMan::TfrmCltMan(QWidget *parent) : QWidget(parent), m_partners(new RowSet
     connect(tbDel, &QToolButton::clicked, this, &TfrmCltMan::deletePartner);
     connect(tbPrint, &QToolButton::clicked, this, &TfrmCltMan::printList);
     connect(tbSet, &QToolButton::clicked, this, &TfrmCltMan::designList);
-    tbExport->setEnabled(false); // until the grid export is in
+    connect(tbExport, &QToolButton::clicked, this, [this] {
+        ExportGrid(grid, m_kind == PartnerKind::Customer ? QStringLiteral("客户资料列表") : QStringLiteral("供应商资料列表"), 1);
+    });
     connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
     connect(sbFind, &QToolButton::clicked, this, &TfrmCltMan::search);
     connect(cbStopped, &QCheckBox::clicked, this, &TfrmCltMan::search);
@@ -212,20 +216,7 @@ TfrmCltMan::~TfrmCltMan() = default;
 
 void TfrmCltMan::buildDesignedColumns()
 {
-    const std::pair<const char *, const char *> cols[] = {
-        {"F_Code", "编号"},       {"F_Name", "名称"},     {"F_empName", "业务员"}, {"F_Address", "地址"},
-        {"F_LinkMan", "联系人"},  {"F_handPhone", "手机"}, {"F_fax", "传真"},      {"F_Postcode", "邮编"},
-        {"F_Phone", "电话"},      {"F_type", "类型"},     {"F_bank", "开户银行"},  {"F_account", "银行帐号"},
-        {"F_ratecode", "纳税号"}, {"F_homepage", "公司主页"}, {"F_Email", "电子邮箱"}, {"F_Enrol", "公司法人"},
-        {"F_Mem", "备注"}};
-    QVector<GridColumn> columns;
-    for (const auto &[field, title] : cols)
-        columns << GridColumn(QString::fromLatin1(field), QString::fromUtf8(title), 90);
-    columns[0].footerKind = FooterKind::Text;
-    columns[0].footerValue = QStringLiteral("合  计");
-    columns[1].width = 180;
-    columns[3].width = 200;
-    grid->setColumns(columns);
+    grid->setColumns(designedColumns(layoutName()));
 }
 
 QString TfrmCltMan::layoutName() const

@@ -247,12 +247,18 @@ Result<void> ProductStore::remove(const QString &code)
     return {};
 }
 
-Result<void> ProductStore::pickList(RowSet &products)
+SqlStatement ProductStore::pickStatement()
 {
-    return products.open(m_db, QStringLiteral("SELECT * FROM Product WHERE F_flag = false ORDER BY F_code"));
+    return {QStringLiteral("SELECT * FROM Product WHERE F_flag = false ORDER BY F_code"), {}};
 }
 
-Result<void> ProductStore::chooserSearch(RowSet &products, const ProductChooserFilter &f)
+Result<void> ProductStore::pickList(RowSet &products)
+{
+    const SqlStatement s = pickStatement();
+    return products.open(m_db, s.sql, s.params);
+}
+
+SqlStatement ProductStore::chooserStatement(const ProductChooserFilter &f) const
 {
     // NOT EXISTS rather than NOT IN: a null code in tempCode must not hide every product.
     QString sql = QStringLiteral("SELECT * FROM Product WHERE NOT EXISTS "
@@ -266,23 +272,13 @@ Result<void> ProductStore::chooserSearch(RowSet &products, const ProductChooserF
         addLike(sql, params, m_db, QStringLiteral("F_spec"), f.spec.trimmed(), Database::Match::Prefix);
     addCategory(sql, params, m_db, f.categoryPath);
     sql += QStringLiteral(" ORDER BY F_code");
-    return products.open(m_db, sql, params);
+    return {sql, params};
 }
 
-Result<void> ProductStore::fillTempCode(const QStringList &codes)
+Result<void> ProductStore::chooserSearch(RowSet &products, const ProductChooserFilter &f)
 {
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return tx.error();
-    if (auto r = m_db.exec(QStringLiteral("DELETE FROM tempCode")); !r)
-        return r.error();
-    for (const QString &c : codes) {
-        if (c.trimmed().isEmpty())
-            continue;
-        if (auto r = m_db.exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)"), {c}); !r)
-            return r.error();
-    }
-    return tx.commit();
+    const SqlStatement s = chooserStatement(f);
+    return products.open(m_db, s.sql, s.params);
 }
 
 } // namespace tarvik

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/result.h"
+#include "master/sqlstatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,11 +86,11 @@ public:
     int changeCategory(const QList<QVariant> &ids, const QString &path);
 
     // Chooser: active products (pick mode).
+    static SqlStatement pickStatement();
     Result<void> pickList(RowSet &products);
-    // Chooser: products not listed in tempCode, by its search boxes.
+    // Chooser: products not listed in tempCode, by its search boxes (stopped ones included).
+    SqlStatement chooserStatement(const ProductChooserFilter &filter) const;
     Result<void> chooserSearch(RowSet &products, const ProductChooserFilter &filter);
-    // Fills tempCode with the item codes of a target's lines (blank codes left out).
-    Result<void> fillTempCode(const QStringList &codes);
 
     static QString bomSql();
 

@@ -3,6 +3,7 @@
 #include "data/dmdata.h"
 #include "data/seed.h"
 #include "master/demo.h"
+#include "master/demo_partners.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -41,6 +42,7 @@ struct DemoStep {
 };
 const DemoStep kDemoSteps[] = {
     {"基本资料（类型、选项、原材料）", master::fillGoodsDemo},
+    {"产成品(BOM)、客户和供应商", master::fillPartnersDemo},
 };
 
 int runDemo(const QString &target, QTextStream &out, QTextStream &err)

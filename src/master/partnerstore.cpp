@@ -73,6 +73,12 @@ Result<void> PartnerStore::search(RowSet &partners, PartnerKind kind, const Part
 
 Result<void> PartnerStore::chooserSearch(RowSet &partners, PartnerKind kind, const PartnerChooserFilter &f)
 {
+    const SqlStatement s = chooserStatement(kind, f);
+    return partners.open(m_db, s.sql, s.params);
+}
+
+SqlStatement PartnerStore::chooserStatement(PartnerKind kind, const PartnerChooserFilter &f) const
+{
     QString sql = QStringLiteral("SELECT * FROM t_client WHERE (F_useFlag = false) AND (F_operFlag = ?)");
     QVariantList params = {int(kind)};
     if (!f.code.trimmed().isEmpty())
@@ -83,7 +89,7 @@ Result<void> PartnerStore::chooserSearch(RowSet &partners, PartnerKind kind, con
         addLike(sql, params, m_db, QStringLiteral("F_Phone"), f.phone.trimmed(), Database::Match::Contains);
     addListFilter(sql, params, f.list);
     sql += QStringLiteral(" ORDER BY F_Code, F_type");
-    return partners.open(m_db, sql, params);
+    return {sql, params};
 }
 
 QString PartnerStore::typeListSql(PartnerKind kind)

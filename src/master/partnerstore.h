@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/result.h"
+#include "master/sqlstatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,7 @@ public:
 
     Result<void> search(RowSet &partners, PartnerKind kind, const PartnerFilter &filter);
     // The chooser never offers stopped partners.
+    SqlStatement chooserStatement(PartnerKind kind, const PartnerChooserFilter &filter) const;
     Result<void> chooserSearch(RowSet &partners, PartnerKind kind, const PartnerChooserFilter &filter);
     // Names of the left list: salesmen, or the partner types of the kind.
     Result<QStringList> listNames(PartnerKind kind, PartnerListType listType);

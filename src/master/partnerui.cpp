@@ -1,7 +1,5 @@
 #include "master/partnerui.h"
 
-#include "data/grid/datagrid.h"
-#include "data/grid/displayformat.h"
 #include "data/rowset.h"
 #include "data/schema.h"
 #include "data/session.h"
@@ -112,90 +110,6 @@ void setBoxLocked(QLineEdit *edit, bool locked)
     QPalette pal = edit->palette();
     pal.setColor(QPalette::Base, locked ? kReadOnlyShade : QPalette().color(QPalette::Base));
     edit->setPalette(pal);
-}
-
-PictureSpinBox::PictureSpinBox(const QString &picture, int decimals, QWidget *parent)
-    : QDoubleSpinBox(parent), m_picture(picture)
-{
-    setDecimals(decimals);
-    setRange(-1e12, 1e12);
-    setButtonSymbols(QAbstractSpinBox::NoButtons);
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setKeyboardTracking(false);
-    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-}
-
-void PictureSpinBox::setPicture(const QString &picture)
-{
-    m_picture = picture;
-    setValue(value());
-    lineEdit()->setText(textFromValue(value()));
-}
-
-QString PictureSpinBox::textFromValue(double v) const
-{
-    // While typing the plain number is easier to edit than the picture.
-    if (hasFocus()) {
-        QString t = QString::number(v, 'f', decimals());
-        if (t.contains(QLatin1Char('.'))) {
-            while (t.endsWith(QLatin1Char('0')))
-                t.chop(1);
-            if (t.endsWith(QLatin1Char('.')))
-                t.chop(1);
-        }
-        return t;
-    }
-    return m_picture.isEmpty() ? QString::number(v) : formatNumber(v, m_picture);
-}
-
-void PictureSpinBox::focusInEvent(QFocusEvent *event)
-{
-    QDoubleSpinBox::focusInEvent(event);
-    lineEdit()->setText(textFromValue(value()));
-    selectAll();
-}
-
-void PictureSpinBox::focusOutEvent(QFocusEvent *event)
-{
-    QDoubleSpinBox::focusOutEvent(event);
-    lineEdit()->setText(textFromValue(value()));
-}
-
-double PictureSpinBox::valueFromText(const QString &text) const
-{
-    QString t = text;
-    t.remove(QLatin1Char(',')).remove(QStringLiteral("￥")).remove(QLatin1Char(' '));
-    return t.toDouble();
-}
-
-QValidator::State PictureSpinBox::validate(QString &input, int &) const
-{
-    QString t = input;
-    t.remove(QLatin1Char(',')).remove(QStringLiteral("￥")).remove(QLatin1Char(' '));
-    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("-."))
-        return QValidator::Intermediate;
-    bool ok = false;
-    t.toDouble(&ok);
-    return ok ? QValidator::Acceptable : QValidator::Invalid;
-}
-
-ReportColumns reportColumnsOfGrid(const DataGrid &grid)
-{
-    ReportColumns out;
-    for (int i : grid.shownColumns()) {
-        const GridColumn &c = grid.column(i);
-        ReportColumn r;
-        r.field = c.field;
-        r.title = c.title;
-        r.width = c.width;
-        r.alignment = grid.cellAlignment(i) & Qt::AlignHorizontal_Mask;
-        r.displayFormat = c.displayFormat;
-        r.footerSum = c.footerKind == FooterKind::Sum;
-        if (c.footerKind == FooterKind::Text)
-            r.footerText = c.footerValue;
-        out << r;
-    }
-    return out;
 }
 
 ListNavigator::ListNavigator(QToolButton *first, QToolButton *prior, QToolButton *next, QToolButton *last,
@@ -322,7 +236,7 @@ bool ListWindowKeys::eventFilter(QObject *watched, QEvent *event)
         button = m_keys.value(QKeyCombination(Qt::NoModifier, Qt::Key(k)));
     if (!button)
         return false;
-    if (button->isEnabled() && button->isVisible())
+    if (button->isEnabled() && button->isVisibleTo(m_form))
         button->click();
     return true;
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "data/report/reportcolumn.h"
-
 #include <QColor>
-#include <QDoubleSpinBox>
 #include <QHash>
 #include <QKeySequence>
 #include <QObject>
@@ -50,29 +47,7 @@ void limitToColumn(QLineEdit *edit, const QString &table, const QString &column)
 // A read-only box: shaded, out of the tab order.
 void setBoxLocked(QLineEdit *edit, bool locked);
 
-// A number box showing its value by a picture (",0.######", "￥,0.00##;-￥,0.00##").
-class PictureSpinBox : public QDoubleSpinBox {
-    Q_OBJECT
-public:
-    PictureSpinBox(const QString &picture, int decimals, QWidget *parent = nullptr);
-    void setPicture(const QString &picture);
-    QString textFromValue(double value) const override;
-    double valueFromText(const QString &text) const override;
-    QValidator::State validate(QString &input, int &pos) const override;
-
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    QString m_picture;
-};
-
-class DataGrid;
 class RowSet;
-
-// The columns a grid shows, for a list report.
-ReportColumns reportColumnsOfGrid(const DataGrid &grid);
 
 // "首项", "前项", "后项", "末项" of a list window over a RowSet: "首项" disables
 // itself and "前项" and enables the other two, "末项" the reverse; "前项" on the

@@ -67,10 +67,9 @@ QString ProductStore::bomSql()
     return kBomSql;
 }
 
-Result<void> ProductStore::search(RowSet &products, const ProductFilter &f)
+QString ProductStore::whereOf(const ProductFilter &f, QVariantList &params)
 {
-    QString sql = QStringLiteral("SELECT * FROM Product WHERE (1=1)");
-    QVariantList params;
+    QString sql = QStringLiteral(" WHERE (1=1)");
     // An empty content box filters nothing (a LIKE '%' would drop rows whose column is null).
     const QString text = f.text.trimmed();
     if (!text.isEmpty()) {
@@ -84,8 +83,36 @@ Result<void> ProductStore::search(RowSet &products, const ProductFilter &f)
     addCategory(sql, params, m_db, f.categoryPath);
     if (!f.includeStopped)
         sql += QStringLiteral(" AND F_flag = false");
-    sql += QStringLiteral(" ORDER BY F_ID");
-    return products.open(m_db, sql, params);
+    return sql;
+}
+
+Result<void> ProductStore::search(RowSet &products, const ProductFilter &f)
+{
+    QVariantList params;
+    const QString where = whereOf(f, params);
+    return products.open(m_db, QStringLiteral("SELECT * FROM Product") + where + QStringLiteral(" ORDER BY F_ID"), params);
+}
+
+Result<void> ProductStore::bomLinesOf(RowSet &lines, const ProductFilter &f)
+{
+    QVariantList params;
+    const QString where = whereOf(f, params);
+    return lines.open(m_db,
+                      QStringLiteral("SELECT * FROM ProductDetail WHERE F_mainCode IN (SELECT F_code FROM Product")
+                          + where + QStringLiteral(") ORDER BY F_mainCode, F_goodcode"),
+                      params);
+}
+
+int ProductStore::changeCategory(const QList<QVariant> &ids, const QString &path)
+{
+    int changed = 0;
+    for (const QVariant &id : ids) {
+        // A row that cannot be written is passed over; the others still change.
+        auto r = m_db.exec(QStringLiteral("UPDATE Product SET F_type = ? WHERE F_ID = ?"), {path, id});
+        if (r && r->numRowsAffected() > 0)
+            ++changed;
+    }
+    return changed;
 }
 
 Result<void> ProductStore::openBom(RowSet &lines, const QString &productCode)
@@ -220,12 +247,18 @@ Result<void> ProductStore::remove(const QString &code)
     return {};
 }
 
-Result<void> ProductStore::pickList(RowSet &products)
+SqlStatement ProductStore::pickStatement()
 {
-    return products.open(m_db, QStringLiteral("SELECT * FROM Product WHERE F_flag = false ORDER BY F_code"));
+    return {QStringLiteral("SELECT * FROM Product WHERE F_flag = false ORDER BY F_code"), {}};
 }
 
-Result<void> ProductStore::chooserSearch(RowSet &products, const ProductChooserFilter &f)
+Result<void> ProductStore::pickList(RowSet &products)
+{
+    const SqlStatement s = pickStatement();
+    return products.open(m_db, s.sql, s.params);
+}
+
+SqlStatement ProductStore::chooserStatement(const ProductChooserFilter &f) const
 {
     // NOT EXISTS rather than NOT IN: a null code in tempCode must not hide every product.
     QString sql = QStringLiteral("SELECT * FROM Product WHERE NOT EXISTS "
@@ -239,23 +272,13 @@ Result<void> ProductStore::chooserSearch(RowSet &products, const ProductChooserF
         addLike(sql, params, m_db, QStringLiteral("F_spec"), f.spec.trimmed(), Database::Match::Prefix);
     addCategory(sql, params, m_db, f.categoryPath);
     sql += QStringLiteral(" ORDER BY F_code");
-    return products.open(m_db, sql, params);
+    return {sql, params};
 }
 
-Result<void> ProductStore::fillTempCode(const QStringList &codes)
+Result<void> ProductStore::chooserSearch(RowSet &products, const ProductChooserFilter &f)
 {
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return tx.error();
-    if (auto r = m_db.exec(QStringLiteral("DELETE FROM tempCode")); !r)
-        return r.error();
-    for (const QString &c : codes) {
-        if (c.trimmed().isEmpty())
-            continue;
-        if (auto r = m_db.exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)"), {c}); !r)
-            return r.error();
-    }
-    return tx.commit();
+    const SqlStatement s = chooserStatement(f);
+    return products.open(m_db, s.sql, s.params);
 }
 
 } // namespace tarvik

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/result.h"
+#include "master/sqlstatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -79,16 +80,23 @@ public:
     // Removes the product and its BOM lines in one transaction.
     Result<void> remove(const QString &code);
 
+    // The BOM lines of every product the filter lists (the detail list report).
+    Result<void> bomLinesOf(RowSet &lines, const ProductFilter &filter);
+    // Sets the category of each product; returns how many were changed.
+    int changeCategory(const QList<QVariant> &ids, const QString &path);
+
     // Chooser: active products (pick mode).
+    static SqlStatement pickStatement();
     Result<void> pickList(RowSet &products);
-    // Chooser: products not listed in tempCode, by its search boxes.
+    // Chooser: products not listed in tempCode, by its search boxes (stopped ones included).
+    SqlStatement chooserStatement(const ProductChooserFilter &filter) const;
     Result<void> chooserSearch(RowSet &products, const ProductChooserFilter &filter);
-    // Fills tempCode with the item codes of a target's lines (blank codes left out).
-    Result<void> fillTempCode(const QStringList &codes);
 
     static QString bomSql();
 
 private:
+    // The WHERE part of the list's statement.
+    QString whereOf(const ProductFilter &filter, QVariantList &params);
     Database &m_db;
 };
 

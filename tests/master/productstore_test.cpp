@@ -309,11 +309,8 @@ TEST_P(ProductStoreTest, chooser_leaves_out_products_on_the_target)
     ASSERT_TRUE(store().pickList(set).ok());
     EXPECT_EQ(codes(set), QStringList({"A1", "A2"})) << "pick mode offers active products";
 
-    // A blank target line (a fresh empty bill line) must not hide everything.
-    ASSERT_TRUE(store().fillTempCode({"A1", "", QString()}).ok());
-    ASSERT_TRUE(store().chooserSearch(set, {}).ok());
-    EXPECT_EQ(codes(set), QStringList({"A2", "A3"}));
-    ASSERT_TRUE(db().exec("INSERT INTO tempCode (F_code) VALUES (NULL)").ok());
+    // A null code (a fresh empty bill line) in tempCode must not hide everything.
+    ASSERT_TRUE(db().exec("INSERT INTO tempCode (F_code) VALUES ('A1'), (NULL), ('')").ok());
     ASSERT_TRUE(store().chooserSearch(set, {}).ok());
     EXPECT_EQ(codes(set), QStringList({"A2", "A3"}));
 
@@ -321,7 +318,7 @@ TEST_P(ProductStoreTest, chooser_leaves_out_products_on_the_target)
     f.name = "餐桌";
     ASSERT_TRUE(store().chooserSearch(set, f).ok());
     EXPECT_EQ(codes(set), QStringList({"A3"}));
-    ASSERT_TRUE(store().fillTempCode({}).ok());
+    ASSERT_TRUE(db().exec("DELETE FROM tempCode").ok());
     f.code = "a";
     ASSERT_TRUE(store().chooserSearch(set, f).ok());
     EXPECT_EQ(codes(set), QStringList({"A1", "A3"}));

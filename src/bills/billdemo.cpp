@@ -182,4 +182,14 @@ Result<DemoBillStats> addDemoBills(TdmData &dm, const QDate &lastDay, int weeks)
     return stats;
 }
 
+Result<void> fillBillsDemo(Database &db)
+{
+    if (!dmData || &dmData->db() != &db)
+        return makeError(QStringLiteral("演示单据需要数据模块"), QStringLiteral("dmData is not installed on this database"));
+    auto r = addDemoBills(*dmData, today());
+    if (!r)
+        return r.error();
+    return {};
+}
+
 } // namespace tarvik::bills

@@ -20,4 +20,8 @@ struct DemoBillStats {
 // older bills approved. The same database gives the same bills.
 Result<DemoBillStats> addDemoBills(TdmData &dm, const QDate &lastDay, int weeks = 3);
 
+// The demo step of tarvik-admin: three weeks up to today, through the installed data module (`dmData`,
+// which works on `db`).
+Result<void> fillBillsDemo(Database &db);
+
 } // namespace tarvik::bills

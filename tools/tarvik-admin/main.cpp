@@ -1,4 +1,5 @@
 // tarvik-admin: creates Tarvik databases (SQLite or PostgreSQL) and fills demo data.
+#include "bills/billdemo.h"
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/seed.h"
@@ -43,6 +44,7 @@ struct DemoStep {
 const DemoStep kDemoSteps[] = {
     {"基本资料（类型、选项、原材料）", master::fillGoodsDemo},
     {"产成品(BOM)、客户和供应商", master::fillPartnersDemo},
+    {"原材料入库单和出库单（三周）", bills::fillBillsDemo},
 };
 
 int runDemo(const QString &target, QTextStream &out, QTextStream &err)

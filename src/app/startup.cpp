@@ -96,8 +96,15 @@ std::unique_ptr<Database> Startup::connectDatabase()
             splashStatus(QStringLiteral("连接成功，正在登录 ..."));
             return std::move(db).value();
         }
-        // No message: the user points to the database instead.
         closeSplash();
+        // A database file that cannot be opened needs no message: the user points to the right
+        // file. A server that cannot be reached is another matter (down, a wrong password, no
+        // tables yet): say why, with the server's own words, before offering a file instead.
+        if (ConnectionSpec::isUri(target))
+            ShowMsg(QStringLiteral("无法连接数据库服务器“%1”，请检查网络和数据库设置。\n"
+                                   "可以选择一个数据库文件继续，或取消退出程序。")
+                        .arg(ConnectionSpec::parse(target).display()),
+                    MsgError, db.error().message + QLatin1Char('\n') + db.error().detail);
         const QString chosen = prompts().openFile(QString(), programFolder(), {});
         if (chosen.isEmpty())
             return nullptr;
@@ -120,7 +127,6 @@ bool Startup::start()
         closeSplash();
         return false;
     }
-    warnIfNetworkFileSystem(*db);
     m_dm = std::make_unique<TdmData>(std::move(db));
     dmData = m_dm.get();
     registerLayerScreens();
@@ -131,6 +137,8 @@ bool Startup::start()
     QThread::msleep(20);
     splashStatus(QStringLiteral("连接成功，正在登录 ....."));
     closeSplash();
+    // After the splash is gone, so the warning cannot open behind it.
+    warnIfNetworkFileSystem(m_dm->db());
 
     if (!ShowLoginDialog(false, m_main.get())) {
         m_main->closeWithoutAsking();

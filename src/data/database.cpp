@@ -27,6 +27,22 @@ namespace tarvik {
 
 namespace {
 
+// The first column of the schema that `present` ("table.column", lower case) lacks, as
+// "table.column"; empty when every table holds every column the program reads and writes.
+// A database of another program, or one made before a column was added, is refused at the
+// door rather than failing later in the middle of a save.
+QString missingSchemaColumn(const QSet<QString> &present)
+{
+    for (const auto &t : schemaTables())
+        for (const auto &c : t.columns) {
+            const QString key = t.name.toLower() + QLatin1Char('.') + c.name.toLower();
+            if (!present.contains(key))
+                return QString(t.name + QLatin1Char('.') + c.name);
+        }
+    return {};
+}
+
+
 QAtomicInt connectionCounter;
 
 std::function<bool(const QString &)> &netFsProbe()
@@ -236,21 +252,19 @@ Result<void> Database::connect(OpenMode mode)
                     QSet<QString> names;
                     if (good) {
                         QSqlQuery q(probe);
-                        good = q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+                        good = q.exec(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m "
+                                                     "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"));
                         detail = q.lastError().text();
                         while (good && q.next())
-                            names.insert(q.value(0).toString().toLower());
+                            names.insert(q.value(0).toString().toLower() + QLatin1Char('.') +
+                                         q.value(1).toString().toLower());
                     }
                     probe.close();
                     if (!good) {
                         looked = makeError(QStringLiteral("“%1”不是本系统的数据库文件").arg(m_spec.display()), detail);
-                    } else {
-                        for (const auto &t : schemaTables())
-                            if (!names.contains(t.name.toLower())) {
-                                looked = makeError(QStringLiteral("“%1”不是本系统的数据库文件").arg(m_spec.display()),
-                                                   QStringLiteral("missing table %1").arg(t.name));
-                                break;
-                            }
+                    } else if (const QString missing = missingSchemaColumn(names); !missing.isEmpty()) {
+                        looked = makeError(QStringLiteral("“%1”不是本系统的数据库文件").arg(m_spec.display()),
+                                           QStringLiteral("missing %1").arg(missing));
                     }
                 }
                 QSqlDatabase::removeDatabase(probeName);
@@ -315,16 +329,16 @@ Result<void> Database::configure()
 
 Result<void> Database::checkTables()
 {
-    auto r = exec(QStringLiteral("SELECT lower(table_name) FROM information_schema.tables WHERE table_schema = current_schema()"));
+    auto r = exec(QStringLiteral("SELECT lower(table_name), lower(column_name) FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema()"));
     if (!r)
         return r.error();
     QSet<QString> names;
     while (r->next())
-        names.insert(r->value(0).toString());
-    for (const auto &t : schemaTables())
-        if (!names.contains(t.name.toLower()))
-            return makeError(QStringLiteral("“%1”不是本系统的数据库").arg(m_spec.display()),
-                             QStringLiteral("missing table %1").arg(t.name));
+        names.insert(r->value(0).toString() + QLatin1Char('.') + r->value(1).toString());
+    if (const QString missing = missingSchemaColumn(names); !missing.isEmpty())
+        return makeError(QStringLiteral("“%1”不是本系统的数据库").arg(m_spec.display()),
+                         QStringLiteral("missing %1").arg(missing));
     return {};
 }
 
@@ -613,6 +627,15 @@ Result<void> Database::compact()
     auto r = exec(isSqlite() ? QStringLiteral("VACUUM") : QStringLiteral("VACUUM (ANALYZE)"));
     if (!r)
         return makeError(QStringLiteral("压缩数据库失败！"), r.error().detail);
+    if (isSqlite()) {
+        // VACUUM writes every page through the WAL; truncate it, or the disk the compaction freed
+        // stays taken by a -wal file as large as the database until the last connection closes.
+        // Another workstation reading at this moment only makes the truncation wait for the next
+        // checkpoint, which is no failure.
+        if (auto q = exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); q)
+            while (q->next()) {
+            }
+    }
     return {};
 }
 

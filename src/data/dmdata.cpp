@@ -276,8 +276,12 @@ QByteArray toGbk(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // Without the C library's GBK converter stored passwords could not be compared: say so
+        // loudly rather than store a form other workstations cannot read.
+        qCritical("GBK conversion is not available (iconv_open failed); passwords are stored as UTF-8");
         return utf8;
+    }
     QByteArray out(utf8.size() * 2 + 4, '\0');
     char *in = const_cast<char *>(utf8.constData());
     size_t inLeft = size_t(utf8.size());

@@ -62,7 +62,8 @@ std::vector<TableDef> buildSchema()
                  {id(), text("F_code", 50), lng("F_Flag"), date("F_makeDate"), date("F_date"), text("F_empName", 50),
                   text("F_oldcode", 50), text("F_depot", 50), text("F_client"), text("F_maker", 50),
                   text("F_Auditer", 50), yesno("F_CheckFlag", true), text("F_ZXflag", 50), memo("F_Memo1")},
-                 {idx("ux_jhdepotm_code", {"F_code"}, true), idx("ix_jhdepotm_date", {"F_date"})}});
+                 {idx("ux_jhdepotm_code", {"F_code"}, true), idx("ix_jhdepotm_date", {"F_date"}),
+                  idx("ix_jhdepotm_makedate", {"F_makeDate"})}});
 
     t.push_back({"jhDepotD",
                  {id(), text("F_Code", 50), text("F_GoodCode", 50), text("F_GoodName"), text("F_Type"),
@@ -105,7 +106,8 @@ std::vector<TableDef> buildSchema()
                  {id(), text("F_JHcode", 50), text("F_code", 50), text("F_name", 50), text("F_type"), text("F_spec"),
                   text("F_unit", 50), dbl("F_TCamount"), dbl("F_WGamount"), date("F_TCdate"), lng("F_TCflag"),
                   memo("F_memo1")},
-                 {idx("ix_producttc_jh", {"F_JHcode", "F_code"}), idx("ix_producttc_code", {"F_code"})}});
+                 {idx("ix_producttc_jh", {"F_JHcode", "F_code"}), idx("ix_producttc_code", {"F_code"}),
+                  idx("ix_producttc_flag", {"F_TCflag"})}});
 
     t.push_back({"t_client",
                  {id(), lng("F_operFlag"), text("F_Code", 50), text("F_Name"), text("F_type", 50),

@@ -7,8 +7,8 @@
 namespace tarvik {
 
 // Creates every table of the schema in an empty database and the rows a new
-// database must hold: Limits, operator "000", SysInfo, KeyValue, the designed
-// grid layouts (cfg_Grid) and the import mappings (cfg_import).
+// database must hold: Limits, operator "000", SysInfo, KeyValue and the designed
+// grid layouts (cfg_Grid).
 Result<void> initializeDatabase(Database &db);
 
 // Makes a new database at `target` (an SQLite file that must not exist yet, or

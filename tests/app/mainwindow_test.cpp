@@ -209,7 +209,7 @@ TEST_P(MainWindowTest, the_same_command_twice_gives_one_window_brought_to_the_fr
 
 TEST_P(MainWindowTest, commands_without_a_screen_say_so)
 {
-    for (int code : {303, 510}) {
+    for (int code : {305, 510}) { // screens that later layers register
         m_prompts.clear();
         main().commandAction(code)->trigger();
         ASSERT_EQ(m_prompts.shown.size(), 1);

@@ -229,6 +229,22 @@ TEST_F(StartupTest, ds_may_name_a_postgresql_server)
     EXPECT_TRUE(m_prompts.fileDialogs.isEmpty());
 }
 
+TEST_F(StartupTest, an_unreachable_server_is_explained_before_the_file_dialog_and_ds_is_kept)
+{
+    // A socket folder that does not exist: the connection fails at once, no server needed.
+    const QString uri = QStringLiteral("postgresql://keeper@/tarvik?host=") + path(QStringLiteral("no-server"));
+    writeDs(uri);
+    m_prompts.answerFile(QString());
+    Startup s;
+    EXPECT_FALSE(s.start());
+    ASSERT_EQ(m_prompts.shown.size(), 1);
+    EXPECT_EQ(m_prompts.shown[0].kind, MsgError);
+    EXPECT_TRUE(m_prompts.shown[0].text.startsWith(QStringLiteral("无法连接数据库服务器")));
+    EXPECT_FALSE(m_prompts.shown[0].detail.trimmed().isEmpty());
+    EXPECT_EQ(m_prompts.fileDialogs.size(), 1);
+    EXPECT_EQ(config().readString(kSectionConfig, kKeyDataSource), uri);
+}
+
 TEST_F(StartupTest, a_cancelled_start_up_login_ends_the_program)
 {
     makeDatabase(QStringLiteral("data/Korvel.db"));

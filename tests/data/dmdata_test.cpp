@@ -192,11 +192,22 @@ TEST_P(DataModuleTest, auto_backup_with_empty_folder_asks_then_reports_failure)
     EXPECT_EQ(p.shown.size(), 1);
 }
 
-TEST_P(DataModuleTest, compaction_keeps_the_data)
+TEST_P(DataModuleTest, compaction_keeps_the_data_and_frees_the_disk)
 {
     addGood("M1", 3);
+    // Pages to give back: a few thousand lines written and deleted again.
+    ASSERT_TRUE(db().exec("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag) VALUES ('TMP', 1, 1)").ok());
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(db().exec("INSERT INTO DepotD (F_Code, F_GoodCode, F_GoodName, F_amount) VALUES ('TMP', 'M1', ?, 1)",
+                              {QString(200, QChar(0x6599))}).ok());
+    ASSERT_TRUE(db().exec("DELETE FROM DepotD").ok());
     EXPECT_TRUE(dm().CompactDatabase());
     EXPECT_EQ(dm().QueryText("SELECT F_code FROM t_goods"), QStringLiteral("M1"));
+    if (db().isSqlite()) {
+        const QString file = db().spec().path;
+        EXPECT_LT(QFileInfo(file).size(), 1024 * 1024);
+        EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size(), 0) << "the WAL keeps no copy of the old pages";
+    }
 }
 
 TARVIK_ENGINE_TESTS(DataModuleTest);
@@ -268,6 +279,12 @@ TEST(Passwords, stored_form_matches_the_documented_layout)
     ASSERT_EQ(stored.size(), 9);
     const QChar digits[] = {stored[1], stored[3], stored[5], stored[7]};
     EXPECT_EQ(QString(digits, 4), QStringLiteral("2414"));
+    // Chinese goes through GBK, not UTF-8: "中" is D6 D0, so the digits read "0D6D".
+    const QString zhong = TdmData::ScramblePassword(QStringLiteral("中"));
+    ASSERT_EQ(zhong.size(), 9);
+    const QChar zhongDigits[] = {zhong[1], zhong[3], zhong[5], zhong[7]};
+    EXPECT_EQ(QString(zhongDigits, 4), QStringLiteral("0D6D"));
+    EXPECT_EQ(TdmData::UnscramblePassword(QStringLiteral("x0xDx6xDx")), QStringLiteral("中"));
     // Lower-case and other characters in digit places count as 0.
     EXPECT_EQ(TdmData::UnscramblePassword("x1x4x"), QStringLiteral("A"));
     EXPECT_EQ(TdmData::UnscramblePassword("xax4x"), QStringLiteral("@"));

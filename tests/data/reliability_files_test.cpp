@@ -89,6 +89,17 @@ TEST(OpeningForeignFiles, are_refused_and_left_untouched)
              }
              return QFileInfo::exists(p);
          }},
+        {"Tarvik database lacking a column",
+         [](const QString &p, const QByteArray &, QTemporaryDir &) {
+             {
+                 auto db = createDatabase(p);
+                 if (!db)
+                     return false;
+                 (void)(*db)->exec(QStringLiteral("ALTER TABLE DepotD DROP COLUMN F_ZF5"));
+                 (void)(*db)->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+             }
+             return QFileInfo::exists(p);
+         }},
         {"another program's database in WAL mode",
          [](const QString &p, const QByteArray &, QTemporaryDir &) {
              {

@@ -3,6 +3,7 @@
 #include "data/commands.h"
 #include "data/session.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -344,3 +345,25 @@ TEST_P(MainWindowTest, utilities_start_what_the_desktop_has_or_say_what_is_missi
 TARVIK_ENGINE_TESTS(MainWindowTest);
 
 } // namespace
+
+// Not a check: saves the main window and the login dialog as pictures for a person to look at
+// (TARVIK_LOOK_DIR=folder).
+TEST_P(MainWindowTest, pictures_for_review)
+{
+    const QString dir = qEnvironmentVariable("TARVIK_LOOK_DIR");
+    if (dir.isEmpty() || GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "TARVIK_LOOK_DIR is not set";
+    main().resize(1024, 700);
+    main().show();
+    ShowChildForm<ProbeForm>();
+    QApplication::processEvents();
+    main().grab().save(QDir(dir).filePath(QStringLiteral("main.png")));
+    main().menuNamed(QStringLiteral("mi300"))->popup(main().mapToGlobal(QPoint(120, 30)));
+    QApplication::processEvents();
+    main().menuNamed(QStringLiteral("mi300"))->grab().save(QDir(dir).filePath(QStringLiteral("menu300.png")));
+    main().menuNamed(QStringLiteral("mi300"))->hide();
+    TfrmOperLogin login(false, &main());
+    login.show();
+    QApplication::processEvents();
+    login.grab().save(QDir(dir).filePath(QStringLiteral("login.png")));
+}

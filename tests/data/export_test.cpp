@@ -2,6 +2,7 @@
 #include "data/export/exportwriters.h"
 #include "data/export/gridexport.h"
 #include "data/grid/datagrid.h"
+#include "data/grid/displayformat.h"
 #include "data/rowset.h"
 #include "support/scriptedprompts.h"
 
@@ -172,6 +173,52 @@ TEST_F(ExportTest, workbook_has_numbers_as_numeric_cells_dates_as_dates_and_code
     EXPECT_TRUE(styles.contains("formatCode=\"#,##0;-#,##0\"")) << "-2 shows no trailing point";
     EXPECT_TRUE(styles.contains("formatCode=\"yyyy-mm-dd\""));
     EXPECT_EQ(leftovers(), QStringList{"book.xlsx"}) << "no temporary file stays behind";
+}
+
+TEST_F(ExportTest, workbook_makes_dates_only_of_whole_date_texts)
+{
+    RowSet memos;
+    memos.setFields({"F_Mem"});
+    const QStringList texts{QStringLiteral("2024-05-06 到货"), QStringLiteral("1900-08-14 张三送货"),
+                            QStringLiteral("2024-05-06"), QStringLiteral("2024-05-06 10:20:30"),
+                            QStringLiteral("2024-05-06T08:15"), QStringLiteral("2024-05-06 25:00"),
+                            QStringLiteral("2024-13-45")};
+    for (const QString &t : texts)
+        memos.appendRow({{"F_Mem", t}});
+    DataGrid memoGrid;
+    memoGrid.setRowSet(&memos);
+    memoGrid.addColumn(GridColumn("F_Mem", QStringLiteral("备注"), 160));
+    prompts.answerSave(path("memo.xlsx"), 1);
+    prompts.answerMessages({MsgCancel});
+    ASSERT_TRUE(ExportGrid(&memoGrid, QStringLiteral("备注"), 1));
+
+    const QString sheet = QString::fromUtf8(zipEntry(path("memo.xlsx"), "xl/worksheets/sheet1.xml"));
+    QStringList strings;
+    QRegularExpression si("<si><t[^>]*>(.*?)</t></si>");
+    for (auto it = si.globalMatch(QString::fromUtf8(zipEntry(path("memo.xlsx"), "xl/sharedStrings.xml"))); it.hasNext();)
+        strings << it.next().captured(1);
+    // Each cell as it reads back: the text of a string cell, "=<serial>" of a number (date) cell.
+    auto cell = [&](int row) -> QString {
+        const auto m = QRegularExpression(QStringLiteral("<c r=\"A%1\"([^>]*)><v>([^<]*)</v></c>").arg(row)).match(sheet);
+        if (!m.hasMatch())
+            return QStringLiteral("(none)");
+        if (m.captured(1).contains("t=\"s\""))
+            return strings.value(m.captured(2).toInt());
+        return "=" + m.captured(2);
+    };
+    const double day = QDate(1899, 12, 30).daysTo(QDate(2024, 5, 6));
+    EXPECT_EQ(cell(2), QStringLiteral("2024-05-06 到货")) << "a remark that starts with a date stays whole text";
+    EXPECT_EQ(cell(3), QStringLiteral("1900-08-14 张三送货")) << "and is not taken for an absent date";
+    EXPECT_EQ(cell(4), "=" + QString::number(day));
+    EXPECT_EQ(cell(5).left(1), "=");
+    EXPECT_NEAR(cell(5).mid(1).toDouble(), day + (10 * 3600 + 20 * 60 + 30) / 86400.0, 1e-9);
+    EXPECT_NEAR(cell(6).mid(1).toDouble(), day + (8 * 60 + 15) / 1440.0, 1e-9);
+    EXPECT_EQ(cell(7), QStringLiteral("2024-05-06 25:00"));
+    EXPECT_EQ(cell(8), QStringLiteral("2024-13-45"));
+
+    // The grid shows those texts whole too; only a whole absent date shows empty.
+    EXPECT_EQ(formatDisplay(QStringLiteral("1900-08-14 张三送货")), QStringLiteral("1900-08-14 张三送货"));
+    EXPECT_EQ(formatDisplay(QStringLiteral("1900-08-14 00:00:00")), QString());
 }
 
 TEST(ExportFormat, excel_formats_follow_the_number_pictures)

@@ -143,6 +143,12 @@ TEST_P(GridLayoutTest, grid_without_layout_rows_keeps_its_design_and_saving_chan
     EXPECT_EQ(scalarOf(db(), "SELECT count(*) FROM cfg_Grid"), before);
     EXPECT_EQ(stored("goodgl", "F_GoodCode")["f_caption"].toString(), "编码");
 
+    // Rows none of which name a field of the data set count as no layout too.
+    addRow("strayGrid", "F_NoSuchField", "无", 0);
+    addRow("strayGrid", "F_Other", "也无", 1);
+    EXPECT_FALSE(LoadGridLayout(&grid, "strayGrid"));
+    ASSERT_EQ(grid.columnCount(), 2);
+    EXPECT_EQ(grid.column(1).title, "数量");
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 

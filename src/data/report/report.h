@@ -110,7 +110,8 @@ private:
     enum class Kind { None, Bill, List, MasterDetail };
     static Table snapshot(const RowSet &set, const ReportColumns &columns, int onlyRow = -1);
     void invalidate() { m_data.reset(); }
-    report::Node build() const;
+    // Every name when `names` is null; lists only with their row shape when `shapeOnly`.
+    report::Node build(const QSet<QString> *names, bool shapeOnly) const;
 
     QString m_name;
     QString m_source;

@@ -197,7 +197,14 @@ QPageLayout ReportDocument::preferredLayout() const
 void ReportDocument::layoutFor(const QPageLayout &layout)
 {
     m_layout = layout;
-    m_doc->setPageSize(reportDocumentPageSize(layout, !m_setup.footer.isEmpty()));
+    // Setting a page size lays the whole document out again, even the same
+    // size: a long list takes seconds, so only a new paper size does that.
+    // Devices hand a page layout back converted between units, a hair off the
+    // one they were given: sizes within a hundredth of a unit are the same.
+    const QSizeF size = reportDocumentPageSize(layout, !m_setup.footer.isEmpty());
+    const QSizeF now = m_doc->pageSize();
+    if (std::abs(now.width() - size.width()) > 0.01 || std::abs(now.height() - size.height()) > 0.01)
+        m_doc->setPageSize(size);
 }
 
 int ReportDocument::pageCount() const

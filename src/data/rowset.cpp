@@ -1,10 +1,16 @@
 #include "data/rowset.h"
 
+#include "data/grid/displayformat.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QDate>
+#include <QLocale>
 #include <QPointer>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace tarvik {
@@ -286,17 +292,60 @@ bool isNumber(const QVariant &v)
     }
 }
 
-int compareValues(const QVariant &a, const QVariant &b)
+// What a value sorts as. Numbers by value, day dates by their "yyyy-MM-dd"
+// text (QDate from PostgreSQL, text from SQLite), other text as Chinese users
+// read it: pinyin order without case distinction (the ICU collator of zh_CN),
+// through a sort key made once per row instead of a comparison of texts each time.
+struct SortKey {
+    enum Class { Null, Number, Date, Text } cls = Null;
+    double number = 0;
+    QString date;
+    std::optional<QCollatorSortKey> text;
+};
+
+const QCollator &chineseCollator()
 {
-    if (a.isNull() || b.isNull())
-        return int(!a.isNull()) - int(!b.isNull());
-    if (isNumber(a) && isNumber(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+SortKey sortKeyOf(const QVariant &v)
+{
+    SortKey k;
+    if (v.isNull())
+        return k;
+    if (isNumber(v)) {
+        k.cls = SortKey::Number;
+        k.number = v.toDouble();
+    } else if (isDateValue(v)) {
+        k.cls = SortKey::Date;
+        k.date = v.metaType().id() == QMetaType::QString ? v.toString() : dateText(v);
+    } else {
+        k.cls = SortKey::Text;
+        k.text = chineseCollator().sortKey(v.toString());
     }
-    if (a.metaType().id() == QMetaType::QDate || b.metaType().id() == QMetaType::QDate)
-        return QString::compare(dateText(a), dateText(b));
-    return QString::compare(a.toString(), b.toString());
+    return k;
+}
+
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    if (a.cls != b.cls)
+        return a.cls < b.cls ? -1 : 1; // nulls first; a column rarely mixes kinds
+    switch (a.cls) {
+    case SortKey::Null:
+        return 0;
+    case SortKey::Number:
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    case SortKey::Date:
+        return QString::compare(a.date, b.date);
+    case SortKey::Text:
+        return a.text->compare(*b.text);
+    }
+    return 0;
 }
 
 } // namespace
@@ -314,10 +363,22 @@ bool RowSet::sameValue(const QVariant &a, const QVariant &b)
 
 void RowSet::sortRows(int field, Qt::SortOrder order)
 {
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &x, const Row &y) {
-        const int c = compareValues(x.values[field], y.values[field]);
+    std::vector<SortKey> keys;
+    keys.reserve(m_rows.size());
+    for (const Row &r : m_rows)
+        keys.push_back(sortKeyOf(r.values[field]));
+    std::vector<size_t> positions(m_rows.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    std::stable_sort(positions.begin(), positions.end(), [&](size_t x, size_t y) {
+        const int c = compareKeys(keys[x], keys[y]);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (size_t i : positions)
+        sorted.push_back(std::move(m_rows[i]));
+    m_rows = std::move(sorted);
 }
 
 void RowSet::sort(const QString &field, Qt::SortOrder order)

@@ -1,6 +1,8 @@
 #include "data/rowset.h"
 #include "support/testdb.h"
 
+#include <QDate>
+
 using namespace tarvik;
 using namespace tarvik::test;
 
@@ -225,3 +227,37 @@ TEST_P(RowSetTest, cancel_after_sorting_and_removing_restores_the_shown_order)
 }
 
 TARVIK_ENGINE_TESTS(RowSetTest);
+
+TEST(RowSetSort, text_sorts_in_pinyin_order_without_case_numbers_and_dates_by_value)
+{
+    RowSet set;
+    set.setFields({"F_name", "F_code", "F_amount", "F_date"});
+    const struct {
+        const char *name, *code;
+        double amount;
+        QVariant date;
+    } rows[] = {
+        {"张伟", "b-2", 10, QDate(2024, 3, 5)},   {"李娜", "A-1", 9.5, QVariant()},
+        {"王芳", "a-3", -2, QDate(2023, 12, 31)}, {"阿强", "B-1", 100, QDate(2024, 1, 20)},
+        {"陈静", "c", 0.25, QDate(2024, 3, 4)},
+    };
+    for (const auto &r : rows)
+        set.appendRow({{"F_name", QString::fromUtf8(r.name)}, {"F_code", QString::fromUtf8(r.code)},
+                       {"F_amount", r.amount}, {"F_date", r.date}});
+    auto column = [&](const char *field) {
+        QStringList out;
+        for (int i = 0; i < set.count(); ++i)
+            out << set.text(i, QString::fromLatin1(field));
+        return out;
+    };
+    set.sort("F_name", Qt::AscendingOrder);
+    EXPECT_EQ(column("F_name"), QStringList({"阿强", "陈静", "李娜", "王芳", "张伟"})) << "a, chen, li, wang, zhang";
+    set.sort("F_name", Qt::DescendingOrder);
+    EXPECT_EQ(column("F_name").first(), QStringLiteral("张伟"));
+    set.sort("F_code", Qt::AscendingOrder);
+    EXPECT_EQ(column("F_code"), QStringList({"A-1", "a-3", "B-1", "b-2", "c"})) << "capitals do not come first";
+    set.sort("F_amount", Qt::AscendingOrder);
+    EXPECT_EQ(column("F_name"), QStringList({"王芳", "陈静", "李娜", "张伟", "阿强"}));
+    set.sort("F_date", Qt::AscendingOrder);
+    EXPECT_EQ(column("F_name"), QStringList({"李娜", "王芳", "阿强", "陈静", "张伟"})) << "no date first, then by day";
+}

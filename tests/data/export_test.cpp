@@ -36,6 +36,54 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// RFC 4180: records end in CR LF; a quoted field may hold commas, line breaks
+// and doubled quotes. A malformed file gives a record with "(bad)".
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i) == QLatin1Char('"') && field.isEmpty()) {
+            ++i;
+            for (;;) {
+                if (i >= text.size())
+                    return records << QStringList{"(bad)"};
+                if (text.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                        field += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text.at(i++);
+            }
+            if (i < text.size() && text.at(i) != QLatin1Char(',') && text.at(i) != QLatin1Char('\r'))
+                return records << QStringList{"(bad)"};
+        } else if (text.at(i) == QLatin1Char(',')) {
+            record << field;
+            field.clear();
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("\r\n")) {
+            record << field;
+            records << record;
+            record.clear();
+            field.clear();
+            i += 2;
+        } else if (text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r')) {
+            return records << QStringList{"(bad)"}; // a bare line break outside quotes
+        } else {
+            field += text.at(i++);
+        }
+    }
+    if (!field.isEmpty() || !record.isEmpty())
+        records << (record << field);
+    return records;
+}
+
 QByteArray zipEntry(const QString &path, const char *entry)
 {
     int err = 0;
@@ -116,12 +164,6 @@ TEST_F(ExportTest, text_formats_hold_the_shown_values_of_visible_columns_with_fo
                   + QStringLiteral("A<2>\t垫片\t-2\t￥10.00\t\r\n") + QStringLiteral("合  计\t\t1232.5\t\t\r\n"))
         << "hidden column left out, absent date empty, price rounded half away from zero";
 
-    ASSERT_TRUE(exportAs(path("a.csv"), 5));
-    const QByteArray csv = readBytes(path("a.csv"));
-    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
-    EXPECT_EQ(QString::fromUtf8(csv.mid(3)).split("\r\n").value(1),
-              QStringLiteral("0012,\"螺丝, \"\"大\"\"\",\"1,234.5\",￥2.01,2024-05-06"));
-
     ASSERT_TRUE(exportAs(path("a.htm"), 3));
     const QString html = readText(path("a.htm"));
     EXPECT_TRUE(html.contains("<meta charset=\"utf-8\">"));
@@ -140,7 +182,23 @@ TEST_F(ExportTest, text_formats_hold_the_shown_values_of_visible_columns_with_fo
     EXPECT_TRUE(rtf.contains("\\u-30790?\\u19997?")) << "螺丝 as signed \\u escapes";
     EXPECT_TRUE(rtf.contains("1,234.5\\cell"));
     EXPECT_EQ(rtf.count("\\row"), 4) << "titles, two rows, footer";
-    EXPECT_TRUE(leftovers().size() == 4) << leftovers().join(", ").toStdString();
+    EXPECT_TRUE(leftovers().size() == 3) << leftovers().join(", ").toStdString();
+}
+
+TEST_F(ExportTest, csv_reads_back_whole_with_a_standard_parser)
+{
+    rows.setValue(1, "F_GoodName", QStringLiteral("垫片\r\n第二行"));
+    ASSERT_TRUE(exportAs(path("a.csv"), 5));
+    const QByteArray csv = readBytes(path("a.csv"));
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(csv.mid(3)));
+    const QList<QStringList> expected{
+        {QStringLiteral("原料编码"), QStringLiteral("原料名称"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("日期")},
+        {"0012", QStringLiteral("螺丝, \"大\""), "1,234.5", QStringLiteral("￥2.01"), "2024-05-06"},
+        {"A<2>", QStringLiteral("垫片\r\n第二行"), "-2", QStringLiteral("￥10.00"), ""},
+        {QStringLiteral("合  计"), "", "1232.5", "", ""},
+    };
+    EXPECT_EQ(records, expected) << "titles, every row as shown (comma, quotes and line break intact), footer";
 }
 
 TEST_F(ExportTest, workbook_has_numbers_as_numeric_cells_dates_as_dates_and_codes_as_text)

@@ -297,6 +297,7 @@ TEST_F(ReportServicesTest, designer_lists_fields_previews_live_and_saves_into_th
 {
     writeTemplate(QStringLiteral("frTest"), kBill);
     writeTemplate(QStringLiteral("kit_x"), QStringLiteral("<b>{{pageNo}}</b>\n"));
+    systemOptions().PrintRows = 6;
     auto header = billHeaderFixture();
     auto lines = billLinesFixture(12);
     ScriptedPrompts p;
@@ -304,7 +305,7 @@ TEST_F(ReportServicesTest, designer_lists_fields_previews_live_and_saves_into_th
         auto *designer = qobject_cast<ReportDesigner *>(&d);
         if (!designer)
             return 0;
-        EXPECT_EQ(designer->previewPageCount(), 3);
+        EXPECT_EQ(designer->previewPageCount(), 2) << "the live preview pages by the configured lines per page";
         // The variables of the design come first, then both datasets.
         QTreeWidget *tree = designer->fieldTree();
         QTreeWidgetItem *vars = tree->topLevelItem(0);
@@ -313,8 +314,9 @@ TEST_F(ReportServicesTest, designer_lists_fields_previews_live_and_saves_into_th
         if (vars->childCount() != 2)
             return 0;
         EXPECT_EQ(vars->child(0)->text(0), QStringLiteral("PageMaxRow"));
-        EXPECT_TRUE(vars->child(0)->text(1).contains(QStringLiteral("现为：5")));
+        EXPECT_TRUE(vars->child(0)->text(1).contains(QStringLiteral("设计值：5；打印时：6"))) << vars->child(0)->text(1).toStdString();
         EXPECT_EQ(vars->child(1)->text(0), QStringLiteral("sCurKHname"));
+        EXPECT_TRUE(vars->child(1)->text(1).contains(QStringLiteral("设计值：空；打印时：宁波恒达机械制造有限公司")));
         EXPECT_FALSE(tree->findItems(QStringLiteral("F_GoodCode"), Qt::MatchRecursive).isEmpty());
         EXPECT_FALSE(tree->findItems(QStringLiteral("PageMaxRow"), Qt::MatchRecursive).isEmpty());
         const auto dd = tree->findItems(QStringLiteral("frxDD"), Qt::MatchExactly);

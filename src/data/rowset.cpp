@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QPointer>
 #include <QSqlRecord>
@@ -323,7 +324,10 @@ SortKey sortKeyOf(const QVariant &v)
         k.number = v.toDouble();
     } else if (isDateValue(v)) {
         k.cls = SortKey::Date;
-        k.date = v.metaType().id() == QMetaType::QString ? v.toString() : dateText(v);
+        const int type = v.metaType().id();
+        k.date = type == QMetaType::QString     ? v.toString()
+            : type == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+                                            : dateText(v);
     } else {
         k.cls = SortKey::Text;
         k.text = chineseCollator().sortKey(v.toString());

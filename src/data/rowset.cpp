@@ -1,10 +1,17 @@
 #include "data/rowset.h"
 
+#include "data/grid/displayformat.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace tarvik {
@@ -205,8 +212,8 @@ void RowSet::remove(int row)
         return;
     Row r = std::move(m_rows[size_t(row)]);
     m_rows.erase(m_rows.begin() + row);
-    if (!r.inserted)
-        m_removed.push_back({row, std::move(r)});
+    // New rows are kept too, so cancelUpdates can replay every removal at its place.
+    m_removed.push_back({row, std::move(r)});
     emit rowRemoved(row);
     if (m_current >= count())
         m_current = count() - 1;
@@ -233,8 +240,9 @@ bool RowSet::isModified(int row) const
 
 bool RowSet::hasPendingChanges() const
 {
-    if (!m_removed.empty())
-        return true;
+    for (const auto &d : m_removed)
+        if (!d.row.inserted)
+            return true;
     for (const auto &r : m_rows)
         if (r.inserted || rowChanged(r))
             return true;
@@ -285,17 +293,63 @@ bool isNumber(const QVariant &v)
     }
 }
 
-int compareValues(const QVariant &a, const QVariant &b)
+// What a value sorts as. Numbers by value, day dates by their "yyyy-MM-dd"
+// text (QDate from PostgreSQL, text from SQLite), other text as Chinese users
+// read it: pinyin order without case distinction (the ICU collator of zh_CN),
+// through a sort key made once per row instead of a comparison of texts each time.
+struct SortKey {
+    enum Class { Null, Number, Date, Text } cls = Null;
+    double number = 0;
+    QString date;
+    std::optional<QCollatorSortKey> text;
+};
+
+const QCollator &chineseCollator()
 {
-    if (a.isNull() || b.isNull())
-        return int(!a.isNull()) - int(!b.isNull());
-    if (isNumber(a) && isNumber(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+SortKey sortKeyOf(const QVariant &v)
+{
+    SortKey k;
+    if (v.isNull())
+        return k;
+    if (isNumber(v)) {
+        k.cls = SortKey::Number;
+        k.number = v.toDouble();
+    } else if (isDateValue(v)) {
+        k.cls = SortKey::Date;
+        const int type = v.metaType().id();
+        k.date = type == QMetaType::QString     ? v.toString()
+            : type == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+                                            : dateText(v);
+    } else {
+        k.cls = SortKey::Text;
+        k.text = chineseCollator().sortKey(v.toString());
     }
-    if (a.metaType().id() == QMetaType::QDate || b.metaType().id() == QMetaType::QDate)
-        return QString::compare(dateText(a), dateText(b));
-    return QString::compare(a.toString(), b.toString());
+    return k;
+}
+
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    if (a.cls != b.cls)
+        return a.cls < b.cls ? -1 : 1; // nulls first; a column rarely mixes kinds
+    switch (a.cls) {
+    case SortKey::Null:
+        return 0;
+    case SortKey::Number:
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    case SortKey::Date:
+        return QString::compare(a.date, b.date);
+    case SortKey::Text:
+        return a.text->compare(*b.text);
+    }
+    return 0;
 }
 
 } // namespace
@@ -311,16 +365,33 @@ bool RowSet::sameValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
+void RowSet::sortRows(int field, Qt::SortOrder order)
+{
+    std::vector<SortKey> keys;
+    keys.reserve(m_rows.size());
+    for (const Row &r : m_rows)
+        keys.push_back(sortKeyOf(r.values[field]));
+    std::vector<size_t> positions(m_rows.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    std::stable_sort(positions.begin(), positions.end(), [&](size_t x, size_t y) {
+        const int c = compareKeys(keys[x], keys[y]);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (size_t i : positions)
+        sorted.push_back(std::move(m_rows[i]));
+    m_rows = std::move(sorted);
+}
+
 void RowSet::sort(const QString &field, Qt::SortOrder order)
 {
     const int f = fieldIndex(field);
     if (f < 0)
         return;
     const quint64 currentUid = m_current >= 0 ? m_rows[size_t(m_current)].uid : 0;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &x, const Row &y) {
-        const int c = compareValues(x.values[f], y.values[f]);
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
+    sortRows(f, order);
     m_sortField = m_fields[f];
     m_sortOrder = order;
     emit reset();
@@ -368,15 +439,27 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
     const int keyField = fieldIndex(key);
     if (!hasPendingChanges())
         return {};
+    // Rows are found by the key they were loaded with: an edited key (a code
+    // used as key) still finds its row, and the change is written.
+    auto loadedKey = [keyField](const Row &row) { return keyField >= 0 ? row.original[keyField] : QVariant(); };
+    // New rows learn the automatic F_ID the database gives them; any other key
+    // is a value of the row and is written with it.
+    const ColumnDef *idColumn = def->column(QStringLiteral("F_ID"));
+    const bool automaticId = idColumn && idColumn->type == ColType::Auto;
+    const int idField = fieldIndex(QStringLiteral("F_ID"));
 
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
 
     for (const auto &d : m_removed) {
-        if (keyField < 0 || d.row.values[keyField].isNull())
-            continue;
-        auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(def->name, key), {d.row.values[keyField]});
+        if (d.row.inserted)
+            continue; // never stored
+        const QVariant k = loadedKey(d.row);
+        if (k.isNull()) // a delete that cannot find its row must not pass for saved
+            return makeError(QStringLiteral("保存失败，请检测数据库连接！"),
+                             QStringLiteral("a deleted row of %1 has no %2").arg(def->name, key));
+        auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(def->name, key), {k});
         if (!r)
             return r.error();
     }
@@ -387,7 +470,7 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
             QStringList cols, marks;
             QVariantList vals;
             for (int i = 0; i < fieldCount(); ++i) {
-                if (i == keyField || row.values[i].isNull())
+                if (row.values[i].isNull())
                     continue;
                 const ColumnDef *col = def->column(m_fields[i]);
                 if (!col || col->type == ColType::Auto)
@@ -402,7 +485,7 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
             QString sql = cols.isEmpty()
                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(def->name)
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(def->name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-            if (def->hasColumn(key)) {
+            if (automaticId) {
                 auto id = db.insert(sql, vals);
                 if (!id)
                     return id.error();
@@ -411,12 +494,14 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
                 return r.error();
             }
         } else if (rowChanged(row)) {
-            if (keyField < 0)
-                return makeError(QStringLiteral("保存失败，请检测数据库连接！"), QStringLiteral("no key field ") + key);
+            const QVariant k = loadedKey(row);
+            if (k.isNull())
+                return makeError(QStringLiteral("保存失败，请检测数据库连接！"),
+                                 QStringLiteral("a changed row of %1 has no %2").arg(def->name, key));
             QStringList sets;
             QVariantList vals;
             for (int i = 0; i < fieldCount(); ++i) {
-                if (i == keyField || sameValue(row.values[i], row.original[i]))
+                if (sameValue(row.values[i], row.original[i]))
                     continue;
                 const ColumnDef *col = def->column(m_fields[i]);
                 if (!col || col->type == ColType::Auto)
@@ -426,7 +511,7 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
             }
             if (sets.isEmpty())
                 continue;
-            vals << row.values[keyField];
+            vals << k;
             auto r = db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(def->name, sets.join(QLatin1Char(',')), key), vals);
             if (!r)
                 return r.error();
@@ -436,14 +521,14 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
     // The rows count as stored only once the outermost transaction commits.
     QPointer<RowSet> self(this);
     const quint64 generation = m_generation;
-    db.afterCommit([self, generation, keyField, newKeys = std::move(newKeys)]() {
+    db.afterCommit([self, generation, idField, newKeys = std::move(newKeys)]() {
         if (!self || self->m_generation != generation)
             return;
         for (auto &row : self->m_rows) {
             if (row.inserted) {
                 auto it = newKeys.find(row.uid);
-                if (it != newKeys.end() && keyField >= 0)
-                    row.values[keyField] = it->second;
+                if (it != newKeys.end() && idField >= 0)
+                    row.values[idField] = it->second;
                 row.inserted = false;
             }
             row.original = row.values;
@@ -455,27 +540,25 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
 
 void RowSet::cancelUpdates()
 {
-    std::vector<Row> kept;
-    kept.reserve(m_rows.size() + m_removed.size());
-    for (auto &r : m_rows) {
-        if (r.inserted)
-            continue;
-        r.values = r.original;
-        kept.push_back(std::move(r));
-    }
-    // Put removed rows back where they were, earliest removal last so positions hold.
+    const quint64 currentUid = m_current >= 0 ? m_rows[size_t(m_current)].uid : 0;
+    // Undo the removals, latest first, on the rows as they are now (new rows
+    // included, since positions were taken with them), then drop the new rows.
     for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it) {
-        Row r = std::move(it->row);
-        r.values = r.original;
-        const size_t at = std::min(size_t(std::max(it->position, 0)), kept.size());
-        kept.insert(kept.begin() + at, std::move(r));
+        const size_t at = std::min(size_t(std::max(it->position, 0)), m_rows.size());
+        m_rows.insert(m_rows.begin() + qsizetype(at), std::move(it->row));
     }
-    m_rows = std::move(kept);
     m_removed.clear();
-    if (m_current >= count())
-        m_current = count() - 1;
-    if (m_current < 0 && !m_rows.empty())
-        m_current = 0;
+    std::erase_if(m_rows, [](const Row &r) { return r.inserted; });
+    for (auto &r : m_rows)
+        r.values = r.original;
+    // A sort since a removal makes its position stale, and reverted values may
+    // sort elsewhere: the rows take the order the grid's title marker shows.
+    if (const int f = fieldIndex(m_sortField); f >= 0)
+        sortRows(f, m_sortOrder);
+    m_current = m_rows.empty() ? -1 : 0;
+    for (int i = 0; i < count(); ++i)
+        if (m_rows[size_t(i)].uid == currentUid)
+            m_current = i;
     emit reset();
     emit currentChanged(m_current);
 }

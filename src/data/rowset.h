@@ -66,9 +66,14 @@ public:
     QString sortField() const { return m_sortField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
-    // Writes pending changes to `table` (only its own columns), keyed by `key`.
+    // Writes pending changes to `table` (only its own columns), keyed by `key`
+    // (changed and deleted rows are found by the key they were loaded with; a
+    // row without one fails the save). New rows keep a key they carry unless it
+    // is the automatic F_ID, which they learn from the database.
     // Joins an open transaction: the rows count as stored once it commits.
     Result<void> applyUpdates(Database &db, const QString &table, const QString &key = QStringLiteral("F_ID"));
+    // Drops every pending change: edited rows get their loaded values back, new
+    // rows go, removed rows return to their places (in the current sort order).
     void cancelUpdates();
 
     static bool sameValue(const QVariant &a, const QVariant &b);
@@ -94,6 +99,7 @@ private:
 
     Result<void> load(QSqlQuery &q);
     void rebuildIndex();
+    void sortRows(int field, Qt::SortOrder order);
     bool rowChanged(const Row &r) const;
 
     bool m_open = false;

@@ -2,6 +2,7 @@
 #include "data/export/exportwriters.h"
 #include "data/export/gridexport.h"
 #include "data/grid/datagrid.h"
+#include "data/grid/displayformat.h"
 #include "data/rowset.h"
 #include "support/scriptedprompts.h"
 
@@ -33,6 +34,54 @@ QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// RFC 4180: records end in CR LF; a quoted field may hold commas, line breaks
+// and doubled quotes. A malformed file gives a record with "(bad)".
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i) == QLatin1Char('"') && field.isEmpty()) {
+            ++i;
+            for (;;) {
+                if (i >= text.size())
+                    return records << QStringList{"(bad)"};
+                if (text.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                        field += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text.at(i++);
+            }
+            if (i < text.size() && text.at(i) != QLatin1Char(',') && text.at(i) != QLatin1Char('\r'))
+                return records << QStringList{"(bad)"};
+        } else if (text.at(i) == QLatin1Char(',')) {
+            record << field;
+            field.clear();
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("\r\n")) {
+            record << field;
+            records << record;
+            record.clear();
+            field.clear();
+            i += 2;
+        } else if (text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r')) {
+            return records << QStringList{"(bad)"}; // a bare line break outside quotes
+        } else {
+            field += text.at(i++);
+        }
+    }
+    if (!field.isEmpty() || !record.isEmpty())
+        records << (record << field);
+    return records;
 }
 
 QByteArray zipEntry(const QString &path, const char *entry)
@@ -115,12 +164,6 @@ TEST_F(ExportTest, text_formats_hold_the_shown_values_of_visible_columns_with_fo
                   + QStringLiteral("A<2>\t垫片\t-2\t￥10.00\t\r\n") + QStringLiteral("合  计\t\t1232.5\t\t\r\n"))
         << "hidden column left out, absent date empty, price rounded half away from zero";
 
-    ASSERT_TRUE(exportAs(path("a.csv"), 5));
-    const QByteArray csv = readBytes(path("a.csv"));
-    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
-    EXPECT_EQ(QString::fromUtf8(csv.mid(3)).split("\r\n").value(1),
-              QStringLiteral("0012,\"螺丝, \"\"大\"\"\",\"1,234.5\",￥2.01,2024-05-06"));
-
     ASSERT_TRUE(exportAs(path("a.htm"), 3));
     const QString html = readText(path("a.htm"));
     EXPECT_TRUE(html.contains("<meta charset=\"utf-8\">"));
@@ -139,7 +182,23 @@ TEST_F(ExportTest, text_formats_hold_the_shown_values_of_visible_columns_with_fo
     EXPECT_TRUE(rtf.contains("\\u-30790?\\u19997?")) << "螺丝 as signed \\u escapes";
     EXPECT_TRUE(rtf.contains("1,234.5\\cell"));
     EXPECT_EQ(rtf.count("\\row"), 4) << "titles, two rows, footer";
-    EXPECT_TRUE(leftovers().size() == 4) << leftovers().join(", ").toStdString();
+    EXPECT_TRUE(leftovers().size() == 3) << leftovers().join(", ").toStdString();
+}
+
+TEST_F(ExportTest, csv_reads_back_whole_with_a_standard_parser)
+{
+    rows.setValue(1, "F_GoodName", QStringLiteral("垫片\r\n第二行"));
+    ASSERT_TRUE(exportAs(path("a.csv"), 5));
+    const QByteArray csv = readBytes(path("a.csv"));
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(csv.mid(3)));
+    const QList<QStringList> expected{
+        {QStringLiteral("原料编码"), QStringLiteral("原料名称"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("日期")},
+        {"0012", QStringLiteral("螺丝, \"大\""), "1,234.5", QStringLiteral("￥2.01"), "2024-05-06"},
+        {"A<2>", QStringLiteral("垫片\r\n第二行"), "-2", QStringLiteral("￥10.00"), ""},
+        {QStringLiteral("合  计"), "", "1232.5", "", ""},
+    };
+    EXPECT_EQ(records, expected) << "titles, every row as shown (comma, quotes and line break intact), footer";
 }
 
 TEST_F(ExportTest, workbook_has_numbers_as_numeric_cells_dates_as_dates_and_codes_as_text)
@@ -172,6 +231,52 @@ TEST_F(ExportTest, workbook_has_numbers_as_numeric_cells_dates_as_dates_and_code
     EXPECT_TRUE(styles.contains("formatCode=\"#,##0;-#,##0\"")) << "-2 shows no trailing point";
     EXPECT_TRUE(styles.contains("formatCode=\"yyyy-mm-dd\""));
     EXPECT_EQ(leftovers(), QStringList{"book.xlsx"}) << "no temporary file stays behind";
+}
+
+TEST_F(ExportTest, workbook_makes_dates_only_of_whole_date_texts)
+{
+    RowSet memos;
+    memos.setFields({"F_Mem"});
+    const QStringList texts{QStringLiteral("2024-05-06 到货"), QStringLiteral("1900-08-14 张三送货"),
+                            QStringLiteral("2024-05-06"), QStringLiteral("2024-05-06 10:20:30"),
+                            QStringLiteral("2024-05-06T08:15"), QStringLiteral("2024-05-06 25:00"),
+                            QStringLiteral("2024-13-45")};
+    for (const QString &t : texts)
+        memos.appendRow({{"F_Mem", t}});
+    DataGrid memoGrid;
+    memoGrid.setRowSet(&memos);
+    memoGrid.addColumn(GridColumn("F_Mem", QStringLiteral("备注"), 160));
+    prompts.answerSave(path("memo.xlsx"), 1);
+    prompts.answerMessages({MsgCancel});
+    ASSERT_TRUE(ExportGrid(&memoGrid, QStringLiteral("备注"), 1));
+
+    const QString sheet = QString::fromUtf8(zipEntry(path("memo.xlsx"), "xl/worksheets/sheet1.xml"));
+    QStringList strings;
+    QRegularExpression si("<si><t[^>]*>(.*?)</t></si>");
+    for (auto it = si.globalMatch(QString::fromUtf8(zipEntry(path("memo.xlsx"), "xl/sharedStrings.xml"))); it.hasNext();)
+        strings << it.next().captured(1);
+    // Each cell as it reads back: the text of a string cell, "=<serial>" of a number (date) cell.
+    auto cell = [&](int row) -> QString {
+        const auto m = QRegularExpression(QStringLiteral("<c r=\"A%1\"([^>]*)><v>([^<]*)</v></c>").arg(row)).match(sheet);
+        if (!m.hasMatch())
+            return QStringLiteral("(none)");
+        if (m.captured(1).contains("t=\"s\""))
+            return strings.value(m.captured(2).toInt());
+        return "=" + m.captured(2);
+    };
+    const double day = QDate(1899, 12, 30).daysTo(QDate(2024, 5, 6));
+    EXPECT_EQ(cell(2), QStringLiteral("2024-05-06 到货")) << "a remark that starts with a date stays whole text";
+    EXPECT_EQ(cell(3), QStringLiteral("1900-08-14 张三送货")) << "and is not taken for an absent date";
+    EXPECT_EQ(cell(4), "=" + QString::number(day));
+    EXPECT_EQ(cell(5).left(1), "=");
+    EXPECT_NEAR(cell(5).mid(1).toDouble(), day + (10 * 3600 + 20 * 60 + 30) / 86400.0, 1e-9);
+    EXPECT_NEAR(cell(6).mid(1).toDouble(), day + (8 * 60 + 15) / 1440.0, 1e-9);
+    EXPECT_EQ(cell(7), QStringLiteral("2024-05-06 25:00"));
+    EXPECT_EQ(cell(8), QStringLiteral("2024-13-45"));
+
+    // The grid shows those texts whole too; only a whole absent date shows empty.
+    EXPECT_EQ(formatDisplay(QStringLiteral("1900-08-14 张三送货")), QStringLiteral("1900-08-14 张三送货"));
+    EXPECT_EQ(formatDisplay(QStringLiteral("1900-08-14 00:00:00")), QString());
 }
 
 TEST(ExportFormat, excel_formats_follow_the_number_pictures)

@@ -1,10 +1,14 @@
 #include "data/grid/datagrid.h"
 #include "data/grid/gridservices.h"
 #include "data/rowset.h"
+#include "data/schema.h"
 #include "data/session.h"
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -138,6 +142,13 @@ TEST_P(GridLayoutTest, grid_without_layout_rows_keeps_its_design_and_saving_chan
     EXPECT_TRUE(SaveGridLayout(&grid, "noSuchGrid"));
     EXPECT_EQ(scalarOf(db(), "SELECT count(*) FROM cfg_Grid"), before);
     EXPECT_EQ(stored("goodgl", "F_GoodCode")["f_caption"].toString(), "编码");
+
+    // Rows none of which name a field of the data set count as no layout too.
+    addRow("strayGrid", "F_NoSuchField", "无", 0);
+    addRow("strayGrid", "F_Other", "也无", 1);
+    EXPECT_FALSE(LoadGridLayout(&grid, "strayGrid"));
+    ASSERT_EQ(grid.columnCount(), 2);
+    EXPECT_EQ(grid.column(1).title, "数量");
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
@@ -177,6 +188,71 @@ TEST_P(GridLayoutTest, pick_list_from_a_statement)
     ASSERT_TRUE(SetColumnPickList("SELECT F_name FROM t_code WHERE F_type = ?", {QStringLiteral("none")}, &grid, "F_unit").ok());
     EXPECT_EQ(grid.column(0).pickList.size(), 3);
     EXPECT_FALSE(SetColumnPickList("SELECT nothing FROM nowhere", {}, &grid, "F_unit").ok());
+}
+
+TEST_P(GridLayoutTest, init_seeds_every_designed_layout_as_its_file_says)
+{
+    // The delivered layouts, read straight from their files (all of resources/grids is built in).
+    const QFileInfoList files = QDir(QStringLiteral(":/grids")).entryInfoList({QStringLiteral("*.tsv")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    QSet<QString> schemaColumns;
+    for (const TableDef &table : schemaTables())
+        for (const ColumnDef &c : table.columns)
+            schemaColumns.insert(c.name.toLower());
+
+    for (const QFileInfo &file : files) {
+        const QString gridName = file.completeBaseName();
+        SCOPED_TRACE(gridName.toStdString());
+        QFile f(file.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList fileLines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        ASSERT_EQ(fileLines.takeFirst().trimmed(),
+                  QStringLiteral("field\tcaption\twidth\tvisible\treadonly\talign\tformat\tfooterValue\tfooterType"));
+        QList<QStringList> expected;
+        for (QString line : fileLines) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+                expected << line.split(QLatin1Char('\t'));
+        }
+        ASSERT_FALSE(expected.isEmpty());
+
+        auto q = db().exec("SELECT F_name, F_fieldname, F_caption, F_width, F_visible, F_readonly, F_alignMent, "
+                           "F_displayFormat, F_footerValue, F_footerType, F_order FROM cfg_Grid "
+                           "WHERE lower(F_name) = lower(?) ORDER BY F_order, F_ID",
+                           {gridName});
+        ASSERT_TRUE(q.ok());
+        QSet<QString> seen;
+        int row = 0;
+        while (q->next()) {
+            ASSERT_LT(row, expected.size()) << "more rows than the file has";
+            const QStringList &cell = expected[row];
+            const QString field = cell.value(0).trimmed();
+            SCOPED_TRACE(field.toStdString());
+            EXPECT_EQ(q->value(0).toString(), gridName) << "the grid name as the file spells it";
+            EXPECT_EQ(q->value(10).toInt(), row) << "order 0..n-1";
+            EXPECT_EQ(q->value(1).toString(), field);
+            EXPECT_EQ(q->value(2).toString(), cell.value(1));
+            EXPECT_EQ(q->value(3).toInt(), cell.value(2).toInt());
+            EXPECT_EQ(q->value(4).toBool(), cell.value(3) == QLatin1String("1"));
+            EXPECT_EQ(q->value(5).toBool(), cell.value(4) == QLatin1String("1"));
+            EXPECT_EQ(q->value(6).toInt(), cell.value(5).toInt());
+            EXPECT_EQ(q->value(7).toString(), cell.value(6));
+            EXPECT_EQ(q->value(8).toString(), cell.value(7));
+            EXPECT_EQ(q->value(9).toInt(), cell.value(8).toInt());
+            // A misspelt field would silently drop its column when the layout loads.
+            EXPECT_TRUE(schemaColumns.contains(field.toLower())) << "no column of the schema is called " << field.toStdString();
+            EXPECT_FALSE(seen.contains(field.toLower())) << "a field twice in one grid";
+            seen.insert(field.toLower());
+            EXPECT_GT(cell.value(2).toInt(), 0) << "width";
+            EXPECT_TRUE(QList<int>({0, 1, 2}).contains(cell.value(5).toInt())) << "alignment";
+            EXPECT_TRUE(QList<int>({0, 1, 2}).contains(cell.value(8).toInt())) << "footer kind";
+            ++row;
+        }
+        EXPECT_EQ(row, expected.size());
+    }
+    EXPECT_EQ(scalarOf(db(), "SELECT count(DISTINCT lower(F_name)) FROM cfg_Grid").toInt(), files.size())
+        << "a new database holds the delivered layouts and nothing else";
 }
 
 TARVIK_ENGINE_TESTS(GridLayoutTest);

@@ -269,6 +269,14 @@ TEST_F(DataGridTest, multi_selection_and_cell_styles)
     view()->selectionModel()->select(grid.model()->index(2, 0),
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(grid.selectedRows(), QList<int>({0, 2}));
+    view()->selectAll();
+    ASSERT_GT(grid.rowCount(), 2);
+    EXPECT_EQ(grid.selectedRows().size(), grid.rowCount()) << "every row once";
+    EXPECT_EQ(grid.selectedRows().last(), grid.rowCount() - 1);
+    view()->clearSelection();
+    view()->selectionModel()->select(grid.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view()->selectionModel()->select(grid.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(grid.selectedRows(), QList<int>({0, 2})) << "ascending whatever the order of selecting";
 
     int calls = 0;
     grid.setCellStyle([&](int row, int) {

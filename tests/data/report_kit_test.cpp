@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QImage>
 #include <QTextBlock>
@@ -139,6 +140,52 @@ TEST_F(KitTest, list_kit_prints_the_grid_columns_with_totals_and_repeats_the_hea
     r.setList(rows, wide);
     ReportDocument turned(r.render(), QStringLiteral("list"));
     EXPECT_EQ(turned.preferredLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(KitTest, delivered_templates_print_the_same_from_only_the_names_they_use)
+{
+    // A report builds, for every row, only the fields (and raw / big / cells) its
+    // template names; the pages must come out exactly as from the whole data.
+    auto header = billHeaderFixture();
+    auto lines = billLinesFixture(12);
+    RowSet list;
+    list.setFields({"F_ID", "F_code", "F_name", "F_type", "F_spec", "F_unit", "F_amount", "F_price", "F_totalPrice",
+                    "F_Memo1", "F_tel", "F_address"});
+    for (int i = 0; i < 12; ++i) {
+        const FixtureLine &l = kFixtureLines[i];
+        list.appendRow({{"F_ID", i + 1}, {"F_code", l.code}, {"F_name", l.name}, {"F_type", "五金"}, {"F_spec", l.spec},
+                        {"F_unit", l.unit}, {"F_amount", l.amount}, {"F_price", l.price},
+                        {"F_totalPrice", l.amount * l.price}, {"F_Memo1", "备注"}, {"F_tel", "0574-1234567"},
+                        {"F_address", "宁波"}});
+    }
+    const ReportColumns columns{{"F_code", "编码", 80, Qt::AlignLeft, {}, false, QStringLiteral("合  计")},
+                                {"F_name", "名称", 120},
+                                {"F_amount", "数量", 70, Qt::AlignRight, ",0.##;-,0.##", true, {}}};
+    const report::PartialSource partials = [](const QString &name) { return readReportTemplate(name); };
+    const QStringList names = QDir(reportFolder()).entryList({QStringLiteral("fr*.html")}, QDir::Files);
+    ASSERT_GE(names.size(), 10);
+    int rendered = 0;
+    for (const QString &file : names) {
+        const QString name = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(name.toStdString());
+        Report r;
+        ASSERT_TRUE(r.load(name));
+        if (name.contains(QStringLiteral("DeptGL"), Qt::CaseInsensitive))
+            r.setBill(*header, *lines);
+        else if (name == QLatin1String("frProductGL1"))
+            r.setMasterDetail(list, columns, *lines, columns, QStringLiteral("F_code"), QStringLiteral("F_GoodCode"));
+        else
+            r.setList(list, columns);
+        const Report::Output out = r.render();
+        const report::RenderResult whole = report::renderTemplate(r.source(), r.data(), partials);
+        EXPECT_EQ(out.error.has_value(), whole.error.has_value());
+        if (out.error || whole.error)
+            continue;
+        EXPECT_EQ(out.html, whole.html);
+        EXPECT_TRUE(out.html.contains(QStringLiteral("冷轧钢板")) || out.html.contains(QStringLiteral("YL-001")));
+        ++rendered;
+    }
+    EXPECT_EQ(rendered, names.size()) << "every delivered template renders from the fixture";
 }
 
 TEST_F(KitTest, look_at_the_preview_and_the_designer)

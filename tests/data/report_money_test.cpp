@@ -1,3 +1,4 @@
+#include "data/grid/displayformat.h"
 #include "data/report/moneymintobig.h"
 
 #include <gtest/gtest.h>
@@ -39,4 +40,23 @@ TEST(MoneyMinToBig, two_decimal_text_and_values_that_are_not_numbers)
     EXPECT_EQ(moneyTwoDecimals(99.999), QStringLiteral("100.00"));
     EXPECT_EQ(moneyTwoDecimals(1e-7), QStringLiteral("0.00"));
     EXPECT_EQ(MoneyMinToBig(std::nan("")), QStringLiteral("零元整"));
+}
+
+TEST(MoneyMinToBig, capitals_say_what_the_printed_figure_says)
+{
+    // Sums and products land just below a half cent in binary (0.605 + 0.2 is
+    // 0.80499999999999994...): the capitals round them as the figure beside them.
+    const struct {
+        double amount;
+        const char *figure;
+        const char *text;
+    } cases[] = {
+        {0.605 + 0.2, "￥0.81", "零元捌角壹分"},
+        {0.35 * 2.3, "￥0.81", "零元捌角壹分"},
+        {-(0.605 + 0.2), "-￥0.81", "零元捌角壹分"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(formatNumber(c.amount, QStringLiteral("￥,0.00;-￥,0.00")).toStdString(), c.figure) << c.amount;
+        EXPECT_EQ(MoneyMinToBig(c.amount).toStdString(), c.text) << c.amount;
+    }
 }

@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPaintEngine>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -58,7 +60,101 @@ const QString kBill = QStringLiteral(
     "{{frxDM.F_Code}} 第{{pageNo}}页</p><table>{{#lines}}<tr><td>{{F_GoodName}}</td></tr>{{/lines}}</table>"
     "<p>小计 {{pageSum.F_totalPrice}}</p>{{/pages}}</body></html>");
 
+// Pages of a PDF written by Qt: the /Count of its page tree.
+int pdfPageCount(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression count(QStringLiteral("/Type\\s*/Pages\\b[^>]*/Count\\s+(\\d+)"));
+    const auto m = count.match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// A printer that keeps the text painted on each page instead of printing it.
+class RecordingPrinter : public QPrinter {
+public:
+    RecordingPrinter()
+    {
+        setOutputFormat(QPrinter::PdfFormat); // metrics and page layout of a real printer
+        pages.append(QString());
+    }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    bool newPage() override
+    {
+        pages.append(QString());
+        return true;
+    }
+    QStringList pages;
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(QStringList &pages) : m_pages(pages) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { m_pages.last() += item.text(); }
+        Type type() const override { return User; }
+
+    private:
+        QStringList &m_pages;
+    };
+    mutable Engine m_engine{pages};
+};
+
 } // namespace
+
+TEST(ReportPrintRange, pages_follow_the_print_dialog)
+{
+    const struct {
+        QPrinter::PrintRange range;
+        int from, to, current;
+        QPrinter::PageOrder order;
+        QList<int> pages;
+    } cases[] = {
+        {QPrinter::AllPages, 0, 0, 2, QPrinter::FirstPageFirst, {0, 1, 2, 3}},
+        {QPrinter::PageRange, 2, 3, 1, QPrinter::FirstPageFirst, {1, 2}},
+        {QPrinter::PageRange, 3, 9, 1, QPrinter::FirstPageFirst, {2, 3}},
+        {QPrinter::PageRange, 6, 7, 1, QPrinter::FirstPageFirst, {}},
+        {QPrinter::PageRange, 0, 0, 1, QPrinter::FirstPageFirst, {0, 1, 2, 3}},
+        {QPrinter::CurrentPage, 0, 0, 3, QPrinter::FirstPageFirst, {2}},
+        {QPrinter::CurrentPage, 0, 0, 0, QPrinter::FirstPageFirst, {0}},
+        {QPrinter::PageRange, 1, 3, 1, QPrinter::LastPageFirst, {2, 1, 0}},
+        {QPrinter::Selection, 0, 0, 1, QPrinter::FirstPageFirst, {0, 1, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPrintRange(c.range);
+        if (c.from > 0)
+            printer.setFromTo(c.from, c.to);
+        printer.setPageOrder(c.order);
+        EXPECT_EQ(reportPrintPages(printer, 4, c.current), c.pages)
+            << "range " << int(c.range) << " " << c.from << "-" << c.to << " current " << c.current;
+    }
+}
+
+TEST_F(ReportServicesTest, a_document_paints_only_the_chosen_pages)
+{
+    writeTemplate(QStringLiteral("frTest"), kBill);
+    auto header = billHeaderFixture();
+    auto lines = billLinesFixture(12);
+    Report report;
+    ASSERT_TRUE(report.load(QStringLiteral("frTest")));
+    report.setBill(*header, *lines);
+    report.setVariables(dataModuleReportVariable);
+    ReportDocument doc(report.render(), report.name());
+    ASSERT_EQ(doc.pageCount(), 3);
+
+    RecordingPrinter printer;
+    ASSERT_TRUE(doc.paint(&printer, {2, 1}));
+    ASSERT_EQ(printer.pages.size(), 2);
+    EXPECT_TRUE(printer.pages[0].contains(QStringLiteral("第3页"))) << printer.pages[0].toStdString();
+    EXPECT_TRUE(printer.pages[1].contains(QStringLiteral("第2页"))) << printer.pages[1].toStdString();
+    EXPECT_FALSE(printer.pages.join(QString()).contains(QStringLiteral("第1页")));
+}
 
 TEST_F(ReportServicesTest, bill_preview_shows_the_pages_and_exports_a_pdf)
 {
@@ -98,6 +194,26 @@ TEST_F(ReportServicesTest, bill_preview_shows_the_pages_and_exports_a_pdf)
             return int(QDialog::Accepted);
         });
         preview->print();
+        // Reprinting one spoiled page: a range in the dialog, then the page on screen.
+        p.answerDialog([&](QDialog &print) {
+            auto *printer = static_cast<QPrintDialog &>(print).printer();
+            EXPECT_EQ(printer->printRange(), QPrinter::AllPages) << "each print starts from all pages";
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(m_dir.filePath(QStringLiteral("range.pdf")));
+            printer->setPrintRange(QPrinter::PageRange);
+            printer->setFromTo(2, 3);
+            return int(QDialog::Accepted);
+        });
+        preview->print();
+        p.answerDialog([&](QDialog &print) {
+            auto *printer = static_cast<QPrintDialog &>(print).printer();
+            EXPECT_TRUE(static_cast<QPrintDialog &>(print).testOption(QAbstractPrintDialog::PrintCurrentPage));
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(m_dir.filePath(QStringLiteral("current.pdf")));
+            printer->setPrintRange(QPrinter::CurrentPage);
+            return int(QDialog::Accepted);
+        });
+        preview->print();
         return 0;
     });
     PrintBillReport(QStringLiteral("frTest"), *header, *lines);
@@ -110,7 +226,9 @@ TEST_F(ReportServicesTest, bill_preview_shows_the_pages_and_exports_a_pdf)
     ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << "the .pdf extension is added";
     EXPECT_TRUE(out.read(5) == "%PDF-");
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".pdf.part")));
-    EXPECT_GT(QFileInfo(m_dir.filePath(QStringLiteral("printed.pdf"))).size(), 1000) << "printed through the print dialog";
+    EXPECT_EQ(pdfPageCount(m_dir.filePath(QStringLiteral("printed.pdf"))), 3) << "printed through the print dialog";
+    EXPECT_EQ(pdfPageCount(m_dir.filePath(QStringLiteral("range.pdf"))), 2);
+    EXPECT_EQ(pdfPageCount(m_dir.filePath(QStringLiteral("current.pdf"))), 1);
     EXPECT_TRUE(p.shown.isEmpty());
     EXPECT_TRUE(p.unexpected.isEmpty()) << p.unexpected.join(QLatin1Char(';')).toStdString();
 }
@@ -179,6 +297,7 @@ TEST_F(ReportServicesTest, designer_lists_fields_previews_live_and_saves_into_th
 {
     writeTemplate(QStringLiteral("frTest"), kBill);
     writeTemplate(QStringLiteral("kit_x"), QStringLiteral("<b>{{pageNo}}</b>\n"));
+    systemOptions().PrintRows = 6;
     auto header = billHeaderFixture();
     auto lines = billLinesFixture(12);
     ScriptedPrompts p;
@@ -186,7 +305,7 @@ TEST_F(ReportServicesTest, designer_lists_fields_previews_live_and_saves_into_th
         auto *designer = qobject_cast<ReportDesigner *>(&d);
         if (!designer)
             return 0;
-        EXPECT_EQ(designer->previewPageCount(), 3);
+        EXPECT_EQ(designer->previewPageCount(), 2) << "the live preview pages by the configured lines per page";
         // The variables of the design come first, then both datasets.
         QTreeWidget *tree = designer->fieldTree();
         QTreeWidgetItem *vars = tree->topLevelItem(0);
@@ -195,8 +314,9 @@ TEST_F(ReportServicesTest, designer_lists_fields_previews_live_and_saves_into_th
         if (vars->childCount() != 2)
             return 0;
         EXPECT_EQ(vars->child(0)->text(0), QStringLiteral("PageMaxRow"));
-        EXPECT_TRUE(vars->child(0)->text(1).contains(QStringLiteral("现为：5")));
+        EXPECT_TRUE(vars->child(0)->text(1).contains(QStringLiteral("设计值：5；打印时：6"))) << vars->child(0)->text(1).toStdString();
         EXPECT_EQ(vars->child(1)->text(0), QStringLiteral("sCurKHname"));
+        EXPECT_TRUE(vars->child(1)->text(1).contains(QStringLiteral("设计值：空；打印时：宁波恒达机械制造有限公司")));
         EXPECT_FALSE(tree->findItems(QStringLiteral("F_GoodCode"), Qt::MatchRecursive).isEmpty());
         EXPECT_FALSE(tree->findItems(QStringLiteral("PageMaxRow"), Qt::MatchRecursive).isEmpty());
         const auto dd = tree->findItems(QStringLiteral("frxDD"), Qt::MatchExactly);

@@ -289,16 +289,19 @@ bool cellDate(const ExportCell &cell, lxw_datetime &out)
     else if (cell.value.metaType().id() == QMetaType::QDateTime)
         dt = cell.value.toDateTime();
     else {
+        // Whole date or date-time text only (isDateValue): "yyyy-MM-dd[ hh:mm[:ss[.zzz]]]".
         const QString s = cell.value.toString();
-        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")),
-                       s.size() >= 19 ? QTime::fromString(s.mid(11, 8), QStringLiteral("hh:mm:ss")) : QTime(0, 0));
+        const QTime time = s.size() > 11 ? QTime::fromString(s.mid(11).left(12), Qt::ISODateWithMs) : QTime(0, 0);
+        if (!time.isValid())
+            return false; // "2024-05-06 25:00" is no time: the text goes as text
+        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), time);
     }
     if (!dt.date().isValid())
         return false;
     if (!dt.time().isValid())
         dt.setTime(QTime(0, 0));
     out = {dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
-           double(dt.time().second())};
+           dt.time().second() + dt.time().msec() / 1000.0};
     return true;
 }
 

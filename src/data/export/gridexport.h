@@ -14,11 +14,12 @@ class DataGrid;
 // The export formats in the order of the save dialog's filter (1-based).
 enum class ExportFormat { Xlsx = 1, Text = 2, Html = 3, Rtf = 4, Csv = 5 };
 
-// The save dialog's filter and default extension.
+// The save dialog's filter. There is no separate default extension: the chosen
+// filter's extension is appended to a name that lacks it (withExportExtension),
+// so a name typed without one gets ".xlsx" under the first filter.
 inline const QString kExportFilter = QStringLiteral(
     "Excel 文档 (*.xlsx)|*.XLSX|Text files (*.txt)|*.TXT|HTML file (*.htm)|*.HTM|"
     "Rich Text Format (*.rtf)|*.RTF|Comma separated values (*.csv)|*.CSV");
-inline const QString kExportDefaultExtension = QStringLiteral("XLSX");
 
 // One exported cell: the text the grid shows and, for the workbook, the value
 // behind it with its number picture.

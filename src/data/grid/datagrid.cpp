@@ -570,11 +570,17 @@ bool DataGrid::focusField(const QString &field)
 
 QList<int> DataGrid::selectedRows() const
 {
+    // The selection's ranges, marked row by row: linear in the rows, whatever
+    // the number of columns (select-all on a long query list is one range).
+    const int count = m_model->rowCount();
+    std::vector<char> marked(size_t(std::max(count, 0)), 0);
+    for (const QItemSelectionRange &range : m_view->selectionModel()->selection())
+        for (int r = std::max(range.top(), 0); r <= range.bottom() && r < count; ++r)
+            marked[size_t(r)] = 1;
     QList<int> rows;
-    for (const QModelIndex &idx : m_view->selectionModel()->selectedIndexes())
-        if (!rows.contains(idx.row()))
-            rows << idx.row();
-    std::sort(rows.begin(), rows.end());
+    for (int r = 0; r < count; ++r)
+        if (marked[size_t(r)])
+            rows << r;
     if (rows.isEmpty() && currentRow() >= 0)
         rows << currentRow();
     return rows;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -173,17 +174,14 @@ QString generalNumber(const QVariant &v)
     }
 }
 
+// Only text that is wholly a day date or a date-time ("yyyy-MM-dd", then
+// optionally " hh:mm", ":ss" and fractions, or "T" for the blank): a remark
+// such as "2024-05-06 到货" is text, and stays whole wherever it goes.
 bool looksLikeDateText(const QString &s)
 {
-    if (s.size() < 10 || s.size() > 26)
-        return false;
-    for (int i = 0; i < 10; ++i) {
-        const QChar c = s[i];
-        const bool dash = i == 4 || i == 7;
-        if (dash ? c != QLatin1Char('-') : !c.isDigit())
-            return false;
-    }
-    return s.size() == 10 || s[10] == QLatin1Char(' ') || s[10] == QLatin1Char('T');
+    static const QRegularExpression dateTime(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(?:[ T]\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d{1,9})?)?)?$"));
+    return s.size() >= 10 && s.size() <= 29 && s.at(4) == QLatin1Char('-') && dateTime.match(s).hasMatch();
 }
 
 } // namespace

@@ -65,9 +65,7 @@ bool LoadGridLayout(DataGrid *grid, const QString &gridName)
     RowSet *set = grid->rowSet();
     const bool knowsFields = set && set->isOpen() && set->fieldCount() > 0;
     QVector<GridColumn> cols;
-    bool any = false;
     while (q->next()) {
-        any = true;
         const QString fieldName = field(*q, "F_fieldname").toString().trimmed();
         if (fieldName.isEmpty() || (knowsFields && !set->hasField(fieldName)))
             continue;
@@ -92,7 +90,8 @@ bool LoadGridLayout(DataGrid *grid, const QString &gridName)
         }
         cols << c;
     }
-    if (!any)
+    // Rows none of which fit the data set are no layout at all: the designed columns stay.
+    if (cols.isEmpty())
         return false;
     grid->setColumns(cols);
     return true;

@@ -19,7 +19,8 @@ class RowSet;
 
 // Replaces the grid's columns by the stored layout, in ascending F_Order. A
 // grid without layout rows keeps its designed columns. Rows naming a field the
-// (open) RowSet lacks are skipped. False when nothing was loaded.
+// (open) RowSet lacks are skipped; when that leaves none, the designed columns
+// stay as well. False when nothing was loaded.
 bool LoadGridLayout(DataGrid *grid, const QString &gridName);
 
 // Writes every column back to its layout row (caption, width, read-only,

@@ -1,12 +1,16 @@
 #include "data/report/moneymintobig.h"
 
-#include "data/report/reportformat.h"
+#include "data/grid/displayformat.h"
+
+#include <cmath>
 
 namespace tarvik {
 
 QString moneyTwoDecimals(double amount)
 {
-    return roundedDecimalText(amount, 2);
+    // The grids' and reports' own formatter, so the capitals always say what
+    // the figure printed beside them says.
+    return formatNumber(std::isfinite(amount) ? std::fabs(amount) : 0.0, QStringLiteral("0.00"));
 }
 
 QString MoneyMinToBig(double amount)

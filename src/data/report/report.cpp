@@ -223,7 +223,7 @@ int Report::pageMaxRow() const
 const Node &Report::data() const
 {
     if (!m_data)
-        m_data = std::make_unique<Node>(build());
+        m_data = std::make_unique<Node>(build(nullptr, false));
     return *m_data;
 }
 
@@ -234,6 +234,16 @@ struct TableView {
     const ReportColumns &columns;
     std::vector<FieldKind> kinds;
     std::vector<QString> pictures;
+    std::vector<QString> keys; // field names in lower case, as templates look them up
+};
+
+// The names a template uses (null: every name, as the designer lists them).
+// A long list then carries only what its template prints: every field three
+// ways and the capitals of every number, for every row, cost more than the
+// printing itself.
+struct Wanted {
+    const QSet<QString> *names = nullptr;
+    bool operator()(const QString &lowerName) const { return !names || names->contains(lowerName); }
 };
 
 int fieldIndexOf(const QStringList &fields, const QString &name)
@@ -252,38 +262,56 @@ int columnOf(const ReportColumns &columns, const QString &field)
     return -1;
 }
 
-Node rowNode(const TableView &view, const QVector<QVariant> *values, int rowNo)
+Node rowNode(const TableView &view, const QVector<QVariant> *values, int rowNo, Wanted wanted)
 {
+    static const QString kRaw = QStringLiteral("raw"), kBig = QStringLiteral("big"), kRowNo = QStringLiteral("rowno"),
+                         kCells = QStringLiteral("cells"), kText = QStringLiteral("text"),
+                         kAlign = QStringLiteral("align"), kField = QStringLiteral("field");
+    const bool wantRaw = wanted(kRaw);
+    const bool wantBig = wanted(kBig);
     Node n;
     Node raw;
     Node big;
     for (int f = 0; f < view.fields.size(); ++f) {
+        if (!wanted(view.keys[f]))
+            continue;
         const QString &field = view.fields[f];
         const QVariant v = values ? values->value(f) : QVariant();
         n.set(field, Node::text(reportDisplayText(field, v, view.pictures[f])));
-        raw.set(field, Node::text(reportRawText(field, v)));
-        if (view.kinds[f] == FieldKind::Number)
+        if (wantRaw)
+            raw.set(field, Node::text(reportRawText(field, v)));
+        if (wantBig && view.kinds[f] == FieldKind::Number)
             big.set(field, Node::text(values ? MoneyMinToBig(reportNumber(v)) : QString()));
     }
-    n.set(QStringLiteral("raw"), raw);
-    n.set(QStringLiteral("big"), big);
-    n.set(QStringLiteral("rowno"), Node::text(values ? QString::number(rowNo) : QString()));
-    if (!view.columns.isEmpty()) {
+    if (wantRaw)
+        n.set(kRaw, raw);
+    if (wantBig)
+        n.set(kBig, big);
+    if (wanted(kRowNo))
+        n.set(kRowNo, Node::text(values ? QString::number(rowNo) : QString()));
+    if (!view.columns.isEmpty() && wanted(kCells)) {
+        const bool wantText = wanted(kText), wantAlign = wanted(kAlign), wantField = wanted(kField);
         Node cell;
-        cell.set(QStringLiteral("text"), Node::text(QString()));
-        cell.set(QStringLiteral("align"), Node::text(QString()));
-        cell.set(QStringLiteral("field"), Node::text(QString()));
+        if (wantText)
+            cell.set(kText, Node::text(QString()));
+        if (wantAlign)
+            cell.set(kAlign, Node::text(QString()));
+        if (wantField)
+            cell.set(kField, Node::text(QString()));
         Node cells = Node::list(cell);
         for (const ReportColumn &c : view.columns) {
             const int f = fieldIndexOf(view.fields, c.field);
             Node one;
             const QVariant v = values && f >= 0 ? values->value(f) : QVariant();
-            one.set(QStringLiteral("text"), Node::text(f >= 0 ? reportDisplayText(c.field, v, view.pictures[f]) : QString()));
-            one.set(QStringLiteral("align"), Node::text(alignName(c.alignment)));
-            one.set(QStringLiteral("field"), Node::text(c.field));
+            if (wantText)
+                one.set(kText, Node::text(f >= 0 ? reportDisplayText(c.field, v, view.pictures[f]) : QString()));
+            if (wantAlign)
+                one.set(kAlign, Node::text(alignName(c.alignment)));
+            if (wantField)
+                one.set(kField, Node::text(c.field));
             cells.append(one);
         }
-        n.set(QStringLiteral("cells"), cells);
+        n.set(kCells, cells);
     }
     return n;
 }
@@ -311,8 +339,9 @@ Node sumNode(const TableView &view, const std::vector<QVector<QVariant>> &rows, 
 
 TableView viewOf(const QStringList &fields, const ReportColumns &columns, const std::vector<QVector<QVariant>> &rows)
 {
-    TableView v{fields, columns, {}, {}};
+    TableView v{fields, columns, {}, {}, {}};
     for (int f = 0; f < fields.size(); ++f) {
+        v.keys.push_back(fields[f].toLower());
         QVariant sample;
         for (const auto &r : rows) {
             if (!r.value(f).isNull()) {
@@ -389,8 +418,9 @@ double numberFromPrinted(const QString &text)
 
 } // namespace
 
-Node Report::build() const
+Node Report::build(const QSet<QString> *names, bool shapeOnly) const
 {
+    const Wanted wanted{names};
     Node root;
     for (const QString &v : reportVariableNames())
         root.set(v, Node::text(variable(v).toString()));
@@ -402,10 +432,10 @@ Node Report::build() const
 
     const TableView master = viewOf(m_master.fields, m_master.columns, m_master.rows);
     const TableView detail = viewOf(m_detail.fields, m_detail.columns, m_detail.rows);
-    auto listOf = [](const TableView &view, const std::vector<QVector<QVariant>> &rows, size_t from, size_t to) {
-        Node list = Node::list(rowNode(view, nullptr, 0));
-        for (size_t r = from; r < to && r < rows.size(); ++r)
-            list.append(rowNode(view, &rows[r], int(r) + 1));
+    auto listOf = [&](const TableView &view, const std::vector<QVector<QVariant>> &rows, size_t from, size_t to) {
+        Node list = Node::list(rowNode(view, nullptr, 0, wanted));
+        for (size_t r = from; r < to && r < rows.size() && !shapeOnly; ++r)
+            list.append(rowNode(view, &rows[r], int(r) + 1, wanted));
         return list;
     };
 
@@ -414,7 +444,8 @@ Node Report::build() const
         root.set(QStringLiteral("frxDM"), Node::object());
         break;
     case Kind::Bill: {
-        root.set(QStringLiteral("frxDM"), rowNode(master, m_master.rows.empty() ? nullptr : &m_master.rows.front(), 1));
+        root.set(QStringLiteral("frxDM"),
+                 rowNode(master, m_master.rows.empty() ? nullptr : &m_master.rows.front(), 1, wanted));
         root.set(QStringLiteral("frxDD"), listOf(detail, m_detail.rows, 0, m_detail.rows.size()));
         root.set(QStringLiteral("sum"), sumNode(detail, m_detail.rows, 0, m_detail.rows.size()));
         root.set(QStringLiteral("lineCount"), Node::text(QString::number(m_detail.rows.size())));
@@ -439,7 +470,7 @@ Node Report::build() const
             return page;
         };
         Node pageList = Node::list(pageNode(0, false));
-        for (size_t p = 0; p < pages; ++p)
+        for (size_t p = 0; p < pages && !shapeOnly; ++p)
             pageList.append(pageNode(p, true));
         root.set(QStringLiteral("pages"), pageList);
         root.set(QStringLiteral("pageTotal"), Node::text(QString::number(pages)));
@@ -453,12 +484,12 @@ Node Report::build() const
             const int mk = m_masterKey.isEmpty() ? -1 : fieldIndexOf(m_master.fields, m_masterKey);
             const int dk = m_detailKey.isEmpty() ? -1 : fieldIndexOf(m_detail.fields, m_detailKey);
             // Each master row gets its own detail rows (and their totals).
-            Node proto = rowNode(master, nullptr, 0);
+            Node proto = rowNode(master, nullptr, 0, wanted);
             proto.set(QStringLiteral("frxDD"), listOf(detail, {}, 0, 0));
             proto.set(QStringLiteral("detailSum"), sumNode(detail, {}, 0, 0));
             Node linked = Node::list(proto);
-            for (size_t r = 0; r < shown; ++r) {
-                Node row = rowNode(master, &m_master.rows[r], int(r) + 1);
+            for (size_t r = 0; r < shown && !shapeOnly; ++r) {
+                Node row = rowNode(master, &m_master.rows[r], int(r) + 1, wanted);
                 std::vector<QVector<QVariant>> mine;
                 const QString key = mk >= 0 ? m_master.rows[r].value(mk).toString() : QString();
                 for (const auto &d : m_detail.rows)
@@ -493,7 +524,15 @@ Report::Output Report::render() const
         return out;
     }
     const report::PartialSource partials = [](const QString &name) { return readReportTemplate(name); };
-    report::RenderResult r = report::renderTemplate(m_source, data(), partials);
+    // The template is checked against the shape of the data (lists without
+    // their rows), which also tells the names it uses; then only those are
+    // built for every row.
+    QSet<QString> names;
+    if (auto e = report::checkTemplate(m_source, build(nullptr, true), partials, &names)) {
+        out.error = e;
+        return out;
+    }
+    report::RenderResult r = report::renderTemplate(m_source, build(&names, false), partials);
     out.html = r.html;
     out.error = r.error;
     int width = 0;

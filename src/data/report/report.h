@@ -18,6 +18,7 @@
 class QImage;
 class QPagedPaintDevice;
 class QPainter;
+class QPrinter;
 class QTextDocument;
 
 namespace tarvik {
@@ -109,7 +110,8 @@ private:
     enum class Kind { None, Bill, List, MasterDetail };
     static Table snapshot(const RowSet &set, const ReportColumns &columns, int onlyRow = -1);
     void invalidate() { m_data.reset(); }
-    report::Node build() const;
+    // Every name when `names` is null; lists only with their row shape when `shapeOnly`.
+    report::Node build(const QSet<QString> *names, bool shapeOnly) const;
 
     QString m_name;
     QString m_source;
@@ -150,6 +152,8 @@ public:
 
     // Paints every page on the device's own page layout; false when the device cannot be painted on.
     bool paint(QPagedPaintDevice *device);
+    // Paints the given pages (0-based, in the order given); pages outside the document are skipped.
+    bool paint(QPagedPaintDevice *device, const QList<int> &pages);
     Result<void> exportPdf(const QString &file);
     QImage pageImage(int page, int dpi = 96);
 
@@ -163,6 +167,12 @@ private:
     QPageLayout m_layout;
     bool m_hasLayout = false;
 };
+
+// The pages (0-based, in printing order) a printer was set up to print from a
+// document of `pageCount` pages while the preview shows `currentPage` (1-based):
+// all of them, a from-to range cut to the document, or the current page; last
+// page first when the printer asks so. Empty when the range holds no page.
+QList<int> reportPrintPages(const QPrinter &printer, int pageCount, int currentPage);
 
 // An HTML page that tells what is wrong with a template (preview and designer).
 QString reportErrorHtml(const report::TemplateError &error, const QString &templateName);

@@ -292,6 +292,17 @@ void ReportDesigner::fillFields()
         (isVar ? variables : rest).set(c.name, c.node);
     }
     addChildren(vars, m_fields, variables, QString(), bill, 0);
+    // The category lists the variables with their design values (PageMaxRow 5,
+    // the texts empty), as designers have always shown them; printing, and the
+    // live preview here, get the program's values, which are shown beside.
+    for (int i = 0; i < vars->childCount(); ++i) {
+        QTreeWidgetItem *v = vars->child(i);
+        const bool rows = v->text(0).compare(QLatin1String("PageMaxRow"), Qt::CaseInsensitive) == 0;
+        const QString printed = v->toolTip(1);
+        v->setText(1, QStringLiteral("%1（设计值：%2；打印时：%3）")
+                          .arg(describe(v->text(0).toLower(), bill), rows ? QStringLiteral("5") : QStringLiteral("空"),
+                               printed.isEmpty() ? QStringLiteral("空") : printed));
+    }
     addChildren(nullptr, m_fields, rest, QString(), bill, 0);
     m_fields->expandToDepth(0);
 }

@@ -9,13 +9,16 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPagedPaintDevice>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvik {
@@ -194,7 +197,14 @@ QPageLayout ReportDocument::preferredLayout() const
 void ReportDocument::layoutFor(const QPageLayout &layout)
 {
     m_layout = layout;
-    m_doc->setPageSize(reportDocumentPageSize(layout, !m_setup.footer.isEmpty()));
+    // Setting a page size lays the whole document out again, even the same
+    // size: a long list takes seconds, so only a new paper size does that.
+    // Devices hand a page layout back converted between units, a hair off the
+    // one they were given: sizes within a hundredth of a unit are the same.
+    const QSizeF size = reportDocumentPageSize(layout, !m_setup.footer.isEmpty());
+    const QSizeF now = m_doc->pageSize();
+    if (std::abs(now.width() - size.width()) > 0.01 || std::abs(now.height() - size.height()) > 0.01)
+        m_doc->setPageSize(size);
 }
 
 int ReportDocument::pageCount() const
@@ -246,17 +256,55 @@ void ReportDocument::paintPage(QPainter &p, int page, double scale)
 bool ReportDocument::paint(QPagedPaintDevice *device)
 {
     layoutFor(device->pageLayout());
+    QList<int> all;
+    for (int i = 0; i < pageCount(); ++i)
+        all << i;
+    return paint(device, all);
+}
+
+bool ReportDocument::paint(QPagedPaintDevice *device, const QList<int> &pages)
+{
+    layoutFor(device->pageLayout());
     QPainter p(device);
     if (!p.isActive())
         return false;
     const double scale = device->logicalDpiY() / kLayoutDpi;
-    const int pages = pageCount();
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
+    const int count = pageCount();
+    bool first = true;
+    for (int page : pages) {
+        if (page < 0 || page >= count)
+            continue;
+        if (!first)
             device->newPage();
-        paintPage(p, i, scale);
+        first = false;
+        paintPage(p, page, scale);
     }
     return true;
+}
+
+QList<int> reportPrintPages(const QPrinter &printer, int pageCount, int currentPage)
+{
+    QList<int> pages;
+    const QPageRanges ranges = printer.pageRanges();
+    for (int page = 1; page <= pageCount; ++page) {
+        bool wanted = true;
+        switch (printer.printRange()) {
+        case QPrinter::PageRange:
+            wanted = ranges.isEmpty() || ranges.contains(page); // no range given means every page
+            break;
+        case QPrinter::CurrentPage:
+            wanted = page == std::clamp(currentPage, 1, pageCount);
+            break;
+        case QPrinter::AllPages:
+        case QPrinter::Selection: // a report has nothing to select; the dialog does not offer it
+            break;
+        }
+        if (wanted)
+            pages << page - 1;
+    }
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(pages.begin(), pages.end());
+    return pages;
 }
 
 Result<void> ReportDocument::exportPdf(const QString &file)

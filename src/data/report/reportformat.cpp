@@ -59,34 +59,6 @@ bool isNumericType(int id)
 
 } // namespace
 
-QString roundedDecimalText(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        value = 0;
-    decimals = std::max(decimals, 0);
-    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = shortest.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? shortest : shortest.left(dot);
-    QString frac = dot < 0 ? QString() : shortest.mid(dot + 1);
-    const bool up = frac.size() > decimals && frac.at(decimals) >= QLatin1Char('5');
-    frac = (frac + QString(decimals, QLatin1Char('0'))).left(decimals);
-    QString digits = whole + frac;
-    if (up) {
-        qsizetype i = digits.size() - 1;
-        while (i >= 0 && digits.at(i) == QLatin1Char('9')) {
-            digits[i] = QLatin1Char('0');
-            --i;
-        }
-        if (i < 0)
-            digits.prepend(QLatin1Char('1'));
-        else
-            digits[i] = QChar(digits.at(i).unicode() + 1);
-    }
-    if (decimals == 0)
-        return digits;
-    return digits.left(digits.size() - decimals) + QLatin1Char('.') + digits.right(decimals);
-}
-
 QString formatNumberPicture(double value, const QString &picture)
 {
     if (!std::isfinite(value))

@@ -9,10 +9,6 @@ namespace tarvik {
 // what the grid shows; an empty picture gives the shortest exact text.
 QString formatNumberPicture(double value, const QString &picture);
 
-// Rounds the shortest decimal text of |value| to `decimals` places, half away
-// from zero; returns the digits with a "." (no sign).
-QString roundedDecimalText(double value, int decimals);
-
 // What the report shows for a field, judged from the value and the column
 // name (the schema knows which columns are dates and yes/no).
 enum class FieldKind { Text, Number, Date, Bool };

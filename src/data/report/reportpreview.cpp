@@ -182,12 +182,24 @@ void ReportPreview::print()
 {
     if (!m_print->isEnabled())
         return;
+    // Each print starts from all pages, not from the range of the previous one.
+    m_printer.setPrintRange(QPrinter::AllPages);
+    m_printer.setPageRanges({});
     QPrintDialog dialog(&m_printer, this);
     dialog.setWindowTitle(QStringLiteral("打印"));
     dialog.setMinMax(1, std::max(pageCount(), 1));
+    // A spoiled page of a bill is reprinted alone: a page range or the page on screen.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     if (prompts().execDialog(dialog) != QDialog::Accepted)
         return;
-    if (!m_doc->paint(&m_printer))
+    const QList<int> pages = reportPrintPages(m_printer, pageCount(), currentPage());
+    if (pages.isEmpty()) {
+        ShowMsg(QStringLiteral("所选的页码范围内没有可打印的页（本报表共 %1 页）。").arg(pageCount()), MsgWarning);
+        return;
+    }
+    if (!m_doc->paint(&m_printer, pages))
         ShowMsg(QStringLiteral("无法打印，请检查打印机是否已连接并且可以使用。"), MsgError);
     m_view->updatePreview();
 }

@@ -263,6 +263,9 @@ public:
                 continue;
             }
             const QStringList parts = name.split(QLatin1Char('.'));
+            if (m_names)
+                for (const QString &part : parts)
+                    m_names->insert(part.toLower());
             const Node *found = resolve(parts);
             if (!found)
                 return fail(line, unknownName(line, shown, parts));
@@ -377,6 +380,7 @@ private:
 public:
     // Partials met while checking, by lower-case name, with their names in lower case.
     QHash<QString, QString> m_usedPartials;
+    QSet<QString> *m_names = nullptr; // every name met, when asked for
 };
 
 std::string utf8(const QString &s)
@@ -415,9 +419,11 @@ mus::data toMustache(const Node &n)
 
 } // namespace
 
-std::optional<TemplateError> checkTemplate(const QString &text, const Node &root, const PartialSource &partials)
+std::optional<TemplateError> checkTemplate(const QString &text, const Node &root, const PartialSource &partials,
+                                           QSet<QString> *names)
 {
     Checker checker(root, partials);
+    checker.m_names = names;
     QString normalized;
     return checker.run(text, QString(), 0, &normalized);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,7 +70,11 @@ struct TemplateError {
 
 // Checks the template against the data it will get: tags closed, sections
 // paired, every name known where it is used, partials present.
-std::optional<TemplateError> checkTemplate(const QString &text, const Node &root, const PartialSource &partials);
+// `names`, when given, collects every name the template and its partials use
+// (each part of a dotted name, in lower case), so data nobody asks for need
+// not be built.
+std::optional<TemplateError> checkTemplate(const QString &text, const Node &root, const PartialSource &partials,
+                                           QSet<QString> *names = nullptr);
 
 // Renders the template into HTML (values are HTML-escaped, line breaks in
 // values become <br/>). Check the template first: a mistake it did not find

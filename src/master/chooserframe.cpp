@@ -83,7 +83,14 @@ ChooserFrame::ChooserFrame(QWidget *parent) : QDialog(parent ? parent : mainWind
     resize(820, 520);
 }
 
-ChooserFrame::~ChooserFrame() = default;
+ChooserFrame::~ChooserFrame()
+{
+    // The rows end among the children, after this body: their model reset must not place a
+    // button of a chooser that is gone.
+    disconnect(grid->view()->verticalScrollBar(), nullptr, this, nullptr);
+    disconnect(grid, nullptr, this, nullptr);
+    disconnect(rows, nullptr, this, nullptr);
+}
 
 QLineEdit *ChooserFrame::addSearchBox(const QString &label, const QString &objectName, int maxLength)
 {

@@ -189,6 +189,14 @@ TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
     tvTree->setFocus();
 }
 
+TFrmGoodGl::~TFrmGoodGl()
+{
+    // The children die after this body, the tool bar and its actions before the rows: the
+    // model reset the rows' end causes must not reach updateButtons().
+    disconnect(grid, nullptr, this, nullptr);
+    disconnect(rows, nullptr, this, nullptr);
+}
+
 bool TFrmGoodGl::search()
 {
     QTreeWidgetItem *node = tvTree->currentItem();

@@ -212,7 +212,13 @@ TfrmCltMan::TfrmCltMan(QWidget *parent) : QWidget(parent), m_partners(new RowSet
     updateButtons();
 }
 
-TfrmCltMan::~TfrmCltMan() = default;
+TfrmCltMan::~TfrmCltMan()
+{
+    // The children end after this body; what they report while they go must not reach it.
+    for (QObject *source : {static_cast<QObject *>(m_partners), static_cast<QObject *>(grid),
+                            static_cast<QObject *>(sideList)})
+        disconnect(source, nullptr, this, nullptr);
+}
 
 void TfrmCltMan::buildDesignedColumns()
 {

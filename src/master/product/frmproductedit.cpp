@@ -44,7 +44,7 @@ QLineEdit *textBox(QWidget *parent, const char *name, const char *column)
 
 NumberBox *numberBox(QWidget *parent, const char *name, int minPlaces, int maxPlaces)
 {
-    auto *b = new NumberBox(parent, minPlaces, maxPlaces);
+    auto *b = new NumberBox(parent, maxPlaces, NumberBox::picture(minPlaces, maxPlaces));
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }

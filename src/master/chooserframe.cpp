@@ -265,9 +265,13 @@ void ChooserFrame::confirm()
 {
     if (m_mode == AppendMode) {
         if (m_target && m_target->fillsHeader()) {
-            if (!appendCurrent())
-                return;
-            return; // appendCurrent closed the dialog
+            // An empty list hands nothing over: the dialog closes with OK and the caller keeps
+            // what it had. A row the target refuses keeps the dialog open for another choice.
+            if (rows->isEmpty() || rows->current() < 0)
+                accept();
+            else
+                appendCurrent(); // closes the dialog when the target took the row
+            return;
         }
         appendCurrent();
         accept();

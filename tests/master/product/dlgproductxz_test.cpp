@@ -130,6 +130,16 @@ TEST_P(ProductChooserTest, requisition_header_gets_the_product_and_the_chooser_c
     EXPECT_EQ(header.header.value("f_code").toString(), QStringLiteral("P2"));
     EXPECT_EQ(header.header.value("price").toDouble(), 75.0);
     EXPECT_TRUE(header.lines.isEmpty());
+
+    // "确定" on an empty list closes with OK; the header keeps what it had.
+    FakeHeader untouched;
+    TDLGproductXZ e;
+    e.prepareAppend(&untouched);
+    e.edtCode->setText("X");
+    ASSERT_TRUE(e.rows->isEmpty());
+    e.confirm();
+    EXPECT_EQ(e.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(untouched.header.isEmpty());
 }
 
 TEST_P(ProductChooserTest, pick_mode_offers_active_products_and_returns_a_code)

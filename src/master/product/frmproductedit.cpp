@@ -7,6 +7,7 @@
 #include "data/prompts.h"
 #include "data/rowset.h"
 #include "data/schema.h"
+#include "data/session.h"
 #include "master/dlggoodxz.h"
 #include "master/frmtreecodeman.h"
 #include "master/numberbox.h"
@@ -140,9 +141,10 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     g->addWidget(edtSpec, 1, 3);
     g->addWidget(label("单    位："), 1, 4);
     g->addWidget(cbbUnit, 1, 5);
-    g->addWidget(label("参考价一："), 2, 0);
+    priceLabels = {label("参考价一："), label("参考价二："), label("单    价："), label("金    额：")};
+    g->addWidget(priceLabels[0], 2, 0);
     g->addWidget(cePrice1, 2, 1);
-    g->addWidget(label("参考价二："), 2, 2);
+    g->addWidget(priceLabels[1], 2, 2);
     g->addWidget(cePrice2, 2, 3);
     g->addWidget(label("库存上限："), 2, 4);
     g->addWidget(rceDeptUp, 2, 5);
@@ -150,10 +152,17 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     g->addWidget(rceDeptDown, 3, 1);
     g->addWidget(label("期初数量："), 3, 2);
     g->addWidget(rceAmount, 3, 3);
-    g->addWidget(label("单    价："), 3, 4);
+    g->addWidget(priceLabels[2], 3, 4);
     g->addWidget(cePrice, 3, 5);
-    g->addWidget(label("金    额："), 4, 0);
+    g->addWidget(priceLabels[3], 4, 0);
     g->addWidget(ceTotalPrice, 4, 1);
+    // Prices and money only for an operator with the price right; the values are kept all the same.
+    const bool prices = loginContext().seesPrices();
+    for (QWidget *w : {static_cast<QWidget *>(cePrice1), static_cast<QWidget *>(cePrice2),
+                       static_cast<QWidget *>(cePrice), static_cast<QWidget *>(ceTotalPrice)})
+        w->setVisible(prices);
+    for (QLabel *l : priceLabels)
+        l->setVisible(prices);
     g->addWidget(cbFlag, 4, 2);
     g->addWidget(label("备注信息："), 5, 0, Qt::AlignTop);
     g->addWidget(Memo1, 5, 1, 1, 5);

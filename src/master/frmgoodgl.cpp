@@ -36,6 +36,7 @@ namespace tarvik {
 
 namespace {
 const QString kGridName = QStringLiteral("goodgl");
+const QString kDeleteCaption = QStringLiteral("系统提示");
 
 // Keys the window acts on before its controls (Edit1 keeps its own editing keys).
 class KeyPreview : public QObject {
@@ -263,7 +264,7 @@ void TFrmGoodGl::deleteGood()
         return;
     const int row = rows->current();
     if (ShowMsg(QStringLiteral("真的要删除商品") + rows->text(row, QStringLiteral("F_name")) + QStringLiteral("吗？"),
-                MsgQuestion)
+                MsgQuestion, MsgCaption{kDeleteCaption})
         != MsgOk)
         return;
     if (!dmData->DeleteRecordById(QStringLiteral("t_Goods"), rows->value(row, QStringLiteral("F_ID"))))

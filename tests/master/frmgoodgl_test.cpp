@@ -122,6 +122,8 @@ TEST_P(GoodListTest, delete_asks_and_change_opens_the_editor_on_the_current_row)
     p.answerMessages({MsgOk});
     w.deleteGood();
     EXPECT_EQ(p.texts(), QStringList{"真的要删除商品热轧板吗？"});
+    EXPECT_EQ(p.shown[0].kind, MsgQuestion);
+    EXPECT_EQ(p.shown[0].caption, "系统提示");
     EXPECT_EQ(listed(w), (QStringList{"GL01", "WJ01"}));
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM t_goods").toInt(), 3);
 }

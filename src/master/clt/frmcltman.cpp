@@ -312,7 +312,9 @@ void TfrmCltMan::deletePartner()
     if (m_partners->isEmpty() || m_partners->current() < 0)
         return;
     const QString name = m_partners->text(QStringLiteral("F_Name"));
-    if (ShowMsg(QStringLiteral("真的要删除当前客户名称为：“") + name + QStringLiteral("”的资料吗？"), MsgQuestion) != MsgOk)
+    if (ShowMsg(QStringLiteral("真的要删除当前客户名称为：“") + name + QStringLiteral("”的资料吗？"), MsgQuestion,
+                MsgCaption{QStringLiteral("系统提示")})
+        != MsgOk)
         return;
     auto r = PartnerStore(dmData->db()).remove(m_partners->value(QStringLiteral("F_ID")).toLongLong());
     if (!r) {

@@ -163,11 +163,20 @@ void ChooserFrame::fillTempCode()
     Database &db = dmData->db();
     Transaction tx(db);
     (void)db.exec(QStringLiteral("DELETE FROM tempCode"));
+    QVariantList codes;
     if (m_target) {
-        // Blank codes are left out: they name no item, and a null would hide every row from NOT IN.
+        // Blank codes are left out: they name no item.
         for (const QString &code : m_target->itemCodes())
             if (!code.trimmed().isEmpty())
-                (void)db.exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)"), {code.trimmed()});
+                codes << code.trimmed();
+    }
+    // Many rows per statement: the codes are written again after every append, and on a server
+    // each statement is a round trip.
+    constexpr qsizetype kCodesPerInsert = 200;
+    for (qsizetype at = 0; at < codes.size(); at += kCodesPerInsert) {
+        const qsizetype n = std::min(kCodesPerInsert, codes.size() - at);
+        (void)db.exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)") + QStringLiteral(", (?)").repeated(n - 1),
+                      codes.mid(at, n));
     }
     (void)tx.commit();
 }

@@ -172,6 +172,10 @@ TEST_P(GoodEditTest, stored_numbers_survive_opening_and_confirming_unchanged)
         QApplication::sendEvent(box, &out);
     }
     EXPECT_EQ(w.cePrice->text(), "3.46") << "shown by the options again";
+    if (const QByteArray dir = qgetenv("TARVIK_MASTER_SHOTS"); !dir.isEmpty()) {
+        w.show();
+        w.grab().save(QString::fromLocal8Bit(dir) + "/material-editor.png");
+    }
     ASSERT_TRUE(w.save());
 
     const QString stored = "SELECT %1 FROM t_goods WHERE F_code = 'P1'";

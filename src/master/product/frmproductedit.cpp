@@ -43,9 +43,13 @@ QLineEdit *textBox(QWidget *parent, const char *name, const char *column)
     return e;
 }
 
-NumberBox *numberBox(QWidget *parent, const char *name, int minPlaces, int maxPlaces)
+// Money held to 4 places and shown with the currency sign, quantities to 6 places.
+const QString kMoneyPicture = QStringLiteral("￥,0.00##;-￥,0.00##");
+const QString kQuantityPicture = QStringLiteral(",0.######");
+
+NumberBox *numberBox(QWidget *parent, const char *name, const QString &picture)
 {
-    auto *b = new NumberBox(parent, maxPlaces, NumberBox::picture(minPlaces, maxPlaces));
+    auto *b = new NumberBox(parent, picture == kMoneyPicture ? 4 : 6, picture);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
@@ -108,13 +112,13 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     cbbUnit->setEditable(true);
     cbbUnit->setInsertPolicy(QComboBox::NoInsert);
     limitToColumn(cbbUnit->lineEdit(), QStringLiteral("Product"), QStringLiteral("F_unit"));
-    cePrice1 = numberBox(head, "cePrice1", 2, 4);
-    cePrice2 = numberBox(head, "cePrice2", 2, 4);
-    rceDeptUp = numberBox(head, "rceDeptUp", 0, 6);
-    rceDeptDown = numberBox(head, "rceDeptDown", 0, 6);
-    rceAmount = numberBox(head, "rceAmount", 0, 6);
-    cePrice = numberBox(head, "cePrice", 2, 4);
-    ceTotalPrice = numberBox(head, "ceTotalPrice", 2, 4);
+    cePrice1 = numberBox(head, "cePrice1", kMoneyPicture);
+    cePrice2 = numberBox(head, "cePrice2", kMoneyPicture);
+    rceDeptUp = numberBox(head, "rceDeptUp", kQuantityPicture);
+    rceDeptDown = numberBox(head, "rceDeptDown", kQuantityPicture);
+    rceAmount = numberBox(head, "rceAmount", kQuantityPicture);
+    cePrice = numberBox(head, "cePrice", kMoneyPicture);
+    ceTotalPrice = numberBox(head, "ceTotalPrice", kMoneyPicture);
     Memo1 = new QPlainTextEdit(head);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setTabChangesFocus(true);

@@ -9,7 +9,9 @@
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
@@ -253,6 +255,32 @@ TEST_P(ProductWindowTest, without_the_price_right_the_editor_hides_money_and_kee
         EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_totalprice FROM Product WHERE F_code = 'P1'").toDouble(), 24.6912);
     }
     EXPECT_TRUE(p.shown.isEmpty());
+}
+
+TEST_P(ProductWindowTest, money_boxes_show_the_currency_picture_and_edit_the_plain_number)
+{
+    ScriptedPrompts p;
+    ASSERT_TRUE(db().exec("UPDATE Product SET F_price = 12.3456, F_price1 = -5, F_amount = 100, F_totalprice = 1234.56, "
+                          "F_deptUp = 2.5 WHERE F_code = 'P1'")
+                    .ok());
+    TFrmProductGL w;
+    TFrmProductEdit edit(ProductEditMode::Change, w);
+    ASSERT_EQ(edit.edtCode->text(), QStringLiteral("P1"));
+    const std::pair<NumberBox *, const char *> shown[] = {
+        {edit.cePrice, "￥12.3456"},  {edit.cePrice1, "-￥5.00"}, {edit.cePrice2, "￥0.00"},
+        {edit.ceTotalPrice, "￥1,234.56"}, {edit.rceAmount, "100"},  {edit.rceDeptUp, "2.5"}};
+    for (const auto &[box, text] : shown)
+        EXPECT_EQ(box->text(), QString::fromUtf8(text)) << box->objectName().toStdString();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(edit.ceTotalPrice, &in);
+    EXPECT_EQ(edit.ceTotalPrice->text(), QStringLiteral("1234.56")) << "typed without sign and grouping";
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit.ceTotalPrice, &out);
+    EXPECT_EQ(edit.ceTotalPrice->text(), QStringLiteral("￥1,234.56"));
+    if (const QByteArray dir = qgetenv("TARVIK_MASTER_SHOTS"); !dir.isEmpty()) {
+        edit.show();
+        edit.grab().save(QString::fromLocal8Bit(dir) + "/product-editor.png");
+    }
 }
 
 TARVIK_ENGINE_TESTS(ProductWindowTest);

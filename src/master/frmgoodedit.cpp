@@ -65,7 +65,8 @@ TFrmGoodEdit::TFrmGoodEdit(Mode mode, RowSet *list, bool fromChooser, QWidget *p
     } else if (systemOptions().AutoItemCode) {
         cbCode->setChecked(true); // fills the code box
     }
-    edtCode->setFocus();
+    // An automatic code is not typed: the name comes first then.
+    (cbCode->isChecked() ? edtName : edtCode)->setFocus();
 }
 
 void TFrmGoodEdit::build()

@@ -50,6 +50,7 @@ TEST_P(GoodEditTest, new_mode_fills_the_automatic_code_and_continuous_add_keeps_
     EXPECT_EQ(w.windowTitle(), "商品信息编辑 - 新增");
     EXPECT_TRUE(w.cbCode->isChecked());
     EXPECT_EQ(w.edtCode->text(), "GL0013");
+    EXPECT_EQ(w.focusWidget(), w.edtName) << "an automatic code is not typed";
     EXPECT_TRUE(w.cbContinue->isVisibleTo(&w));
     EXPECT_FALSE(w.navigator->isVisibleTo(&w));
 
@@ -96,6 +97,7 @@ TEST_P(GoodEditTest, change_mode_loads_the_list_row_moves_with_the_navigator_and
     w.refresh = [&](const QString &code) { refreshed << code; };
     EXPECT_EQ(w.windowTitle(), "商品信息编辑 - 修改");
     EXPECT_FALSE(w.cbCode->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.edtCode);
     EXPECT_FALSE(w.cbContinue->isVisibleTo(&w));
     EXPECT_TRUE(w.navigator->isVisibleTo(&w));
     EXPECT_EQ(w.edtName->text(), "甲");

@@ -54,6 +54,11 @@ int ShowMsg(const QString &text, int kind, const QString &detail)
     return prompts().message(text, kind, detail);
 }
 
+int ShowMsg(const QString &text, int kind, const MsgCaption &caption, const QString &detail)
+{
+    return prompts().captionedMessage(caption.text, text, kind, detail);
+}
+
 QStringList filtersFromPairs(const QString &pairs)
 {
     const QStringList parts = pairs.split(QLatin1Char('|'));
@@ -80,8 +85,13 @@ QWidget *activeOwner()
 
 int WidgetPrompts::message(const QString &text, int kind, const QString &detail)
 {
+    return captionedMessage(msgCaption(kind), text, kind, detail);
+}
+
+int WidgetPrompts::captionedMessage(const QString &caption, const QString &text, int kind, const QString &detail)
+{
     QMessageBox box(activeOwner());
-    box.setWindowTitle(msgCaption(kind));
+    box.setWindowTitle(caption);
     box.setText(text);
     switch (kind) {
     case MsgInfo: box.setIcon(QMessageBox::Information); break;

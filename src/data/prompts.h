@@ -23,6 +23,12 @@ public:
 
     // Returns MsgOk or MsgCancel (only questions can give MsgCancel).
     virtual int message(const QString &text, int kind, const QString &detail) = 0;
+    // The same under a caption of the caller's instead of the kind's own (msgCaption).
+    virtual int captionedMessage(const QString &caption, const QString &text, int kind, const QString &detail)
+    {
+        Q_UNUSED(caption);
+        return message(text, kind, detail);
+    }
     // Filters in Qt form ("Excel 文档 (*.xlsx)"); an empty result means cancelled.
     virtual QString openFile(const QString &title, const QString &dir, const QStringList &filters) = 0;
     struct SaveChoice {
@@ -45,6 +51,7 @@ public:
 class WidgetPrompts : public Prompts {
 public:
     int message(const QString &text, int kind, const QString &detail) override;
+    int captionedMessage(const QString &caption, const QString &text, int kind, const QString &detail) override;
     QString openFile(const QString &title, const QString &dir, const QStringList &filters) override;
     std::optional<SaveChoice> saveFile(const QString &title, const QString &dir, const QString &defaultName,
                                        const QStringList &filters, int filterIndex) override;
@@ -65,6 +72,12 @@ QString msgCaption(int kind);
 
 // Shows a message box of the given kind; returns MsgOk (1) or MsgCancel (2).
 int ShowMsg(const QString &text, int kind, const QString &detail = {});
+
+// A caption other than the kind's own, for the few boxes that name theirs ("系统提示").
+struct MsgCaption {
+    QString text;
+};
+int ShowMsg(const QString &text, int kind, const MsgCaption &caption, const QString &detail = {});
 
 // Turns "Excel 文档 (*.xlsx)|*.XLSX|Text files (*.txt)|*.TXT" into Qt filter strings.
 QStringList filtersFromPairs(const QString &pairs);

@@ -51,6 +51,12 @@ void updateNodeIcon(QTreeWidgetItem *node)
         icon = style->standardIcon(QStyle::SP_DirIcon);
     else
         icon = style->standardIcon(QStyle::SP_FileIcon);
+    if (level > 0 && !(level == 1 && node->childCount() > 0)) {
+        // Such a node shows an image of its own while it is selected.
+        const QIcon selected = style->standardIcon(QStyle::SP_ArrowRight);
+        for (int size : {16, 24, 32})
+            icon.addPixmap(selected.pixmap(size), QIcon::Selected);
+    }
     node->setIcon(0, icon);
 }
 

@@ -83,7 +83,14 @@ ChooserFrame::ChooserFrame(QWidget *parent) : QDialog(parent ? parent : mainWind
     resize(820, 520);
 }
 
-ChooserFrame::~ChooserFrame() = default;
+ChooserFrame::~ChooserFrame()
+{
+    // The rows end among the children, after this body: their model reset must not place a
+    // button of a chooser that is gone.
+    disconnect(grid->view()->verticalScrollBar(), nullptr, this, nullptr);
+    disconnect(grid, nullptr, this, nullptr);
+    disconnect(rows, nullptr, this, nullptr);
+}
 
 QLineEdit *ChooserFrame::addSearchBox(const QString &label, const QString &objectName, int maxLength)
 {
@@ -156,11 +163,20 @@ void ChooserFrame::fillTempCode()
     Database &db = dmData->db();
     Transaction tx(db);
     (void)db.exec(QStringLiteral("DELETE FROM tempCode"));
+    QVariantList codes;
     if (m_target) {
-        // Blank codes are left out: they name no item, and a null would hide every row from NOT IN.
+        // Blank codes are left out: they name no item.
         for (const QString &code : m_target->itemCodes())
             if (!code.trimmed().isEmpty())
-                (void)db.exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)"), {code.trimmed()});
+                codes << code.trimmed();
+    }
+    // Many rows per statement: the codes are written again after every append, and on a server
+    // each statement is a round trip.
+    constexpr qsizetype kCodesPerInsert = 200;
+    for (qsizetype at = 0; at < codes.size(); at += kCodesPerInsert) {
+        const qsizetype n = std::min(kCodesPerInsert, codes.size() - at);
+        (void)db.exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)") + QStringLiteral(", (?)").repeated(n - 1),
+                      codes.mid(at, n));
     }
     (void)tx.commit();
 }
@@ -258,9 +274,13 @@ void ChooserFrame::confirm()
 {
     if (m_mode == AppendMode) {
         if (m_target && m_target->fillsHeader()) {
-            if (!appendCurrent())
-                return;
-            return; // appendCurrent closed the dialog
+            // An empty list hands nothing over: the dialog closes with OK and the caller keeps
+            // what it had. A row the target refuses keeps the dialog open for another choice.
+            if (rows->isEmpty() || rows->current() < 0)
+                accept();
+            else
+                appendCurrent(); // closes the dialog when the target took the row
+            return;
         }
         appendCurrent();
         accept();

@@ -31,9 +31,13 @@ namespace tarvik {
 
 namespace {
 
-NumberBox *numberBox(QWidget *parent, const char *name, int maxDecimals, int minDecimals = 0)
+// Money is held to 4 places, quantities to 6; the options decide only what is shown.
+constexpr int kMoneyPlaces = 4;
+constexpr int kQuantityPlaces = 6;
+
+NumberBox *numberBox(QWidget *parent, const char *name, int places)
 {
-    auto *box = new NumberBox(parent, minDecimals, maxDecimals);
+    auto *box = new NumberBox(parent, places);
     box->setObjectName(QString::fromLatin1(name));
     return box;
 }
@@ -61,7 +65,8 @@ TFrmGoodEdit::TFrmGoodEdit(Mode mode, RowSet *list, bool fromChooser, QWidget *p
     } else if (systemOptions().AutoItemCode) {
         cbCode->setChecked(true); // fills the code box
     }
-    edtCode->setFocus();
+    // An automatic code is not typed: the name comes first then.
+    (cbCode->isChecked() ? edtName : edtCode)->setFocus();
 }
 
 void TFrmGoodEdit::build()
@@ -82,13 +87,13 @@ void TFrmGoodEdit::build()
     cbbUnit->setEditable(true);
     cbbUnit->installEventFilter(this);
     cbbUnit->lineEdit()->setMaxLength(50);
-    rceHdepot = numberBox(this, "rceHdepot", 2);
-    rceDdepot = numberBox(this, "rceDdepot", 2);
-    cePrice1 = numberBox(this, "cePrice1", 2);
-    cePrice2 = numberBox(this, "cePrice2", 2);
-    rceAmount = numberBox(this, "rceAmount", 6);
-    cePrice = numberBox(this, "cePrice", 2);
-    ceTotalPrice = numberBox(this, "ceTotalPrice", 2);
+    rceHdepot = numberBox(this, "rceHdepot", kQuantityPlaces);
+    rceDdepot = numberBox(this, "rceDdepot", kQuantityPlaces);
+    cePrice1 = numberBox(this, "cePrice1", kMoneyPlaces);
+    cePrice2 = numberBox(this, "cePrice2", kMoneyPlaces);
+    rceAmount = numberBox(this, "rceAmount", kQuantityPlaces);
+    cePrice = numberBox(this, "cePrice", kMoneyPlaces);
+    ceTotalPrice = numberBox(this, "ceTotalPrice", kMoneyPlaces);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setTabChangesFocus(true);
@@ -175,7 +180,7 @@ void TFrmGoodEdit::build()
     for (int i = 0; i < 5; ++i)
         customBoxes << (edtZF[i] = textBox(custom, QStringLiteral("edtZF%1").arg(i + 1).toLatin1().constData()));
     for (int i = 0; i < 3; ++i)
-        customBoxes << (rceSZ[i] = numberBox(custom, QStringLiteral("rceSZ%1").arg(i + 1).toLatin1().constData(), 6));
+        customBoxes << (rceSZ[i] = numberBox(custom, QStringLiteral("rceSZ%1").arg(i + 1).toLatin1().constData(), kQuantityPlaces));
     for (int i = 0; i < 3; ++i) {
         dtpRQ[i] = new CheckedDateEdit(today(), false, custom);
         dtpRQ[i]->setObjectName(QStringLiteral("dtpRQ%1").arg(i + 1));
@@ -251,12 +256,12 @@ void TFrmGoodEdit::applyOptions()
         w->setVisible(prices);
     for (QLabel *l : priceLabels)
         l->setVisible(prices);
-    // Money boxes show two places at least (",0.00##"), quantities none (",0.##").
+    // The options' pictures decide the places shown; the value held keeps its own.
     for (QDoubleSpinBox *b : {cePrice1, cePrice2, cePrice})
-        static_cast<NumberBox *>(b)->setPlaces(std::min(2, o.PriceDecimals), o.PriceDecimals);
-    static_cast<NumberBox *>(ceTotalPrice)->setPlaces(std::min(2, o.TotalDecimals), o.TotalDecimals);
+        static_cast<NumberBox *>(b)->setDisplayFormat(o.PriceFormat);
+    static_cast<NumberBox *>(ceTotalPrice)->setDisplayFormat(o.TotalFormat);
     for (QDoubleSpinBox *b : {rceHdepot, rceDdepot})
-        static_cast<NumberBox *>(b)->setPlaces(0, o.AmountDecimals);
+        static_cast<NumberBox *>(b)->setDisplayFormat(o.AmountFormat);
 
     // Only the custom fields in use take a place, in their order.
     auto *cgrid = static_cast<QGridLayout *>(customLabels[0]->parentWidget()->layout());

@@ -36,6 +36,7 @@ namespace tarvik {
 
 namespace {
 const QString kGridName = QStringLiteral("goodgl");
+const QString kDeleteCaption = QStringLiteral("系统提示");
 
 // Keys the window acts on before its controls (Edit1 keeps its own editing keys).
 class KeyPreview : public QObject {
@@ -189,6 +190,14 @@ TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
     tvTree->setFocus();
 }
 
+TFrmGoodGl::~TFrmGoodGl()
+{
+    // The children die after this body, the tool bar and its actions before the rows: the
+    // model reset the rows' end causes must not reach updateButtons().
+    disconnect(grid, nullptr, this, nullptr);
+    disconnect(rows, nullptr, this, nullptr);
+}
+
 bool TFrmGoodGl::search()
 {
     QTreeWidgetItem *node = tvTree->currentItem();
@@ -255,7 +264,7 @@ void TFrmGoodGl::deleteGood()
         return;
     const int row = rows->current();
     if (ShowMsg(QStringLiteral("真的要删除商品") + rows->text(row, QStringLiteral("F_name")) + QStringLiteral("吗？"),
-                MsgQuestion)
+                MsgQuestion, MsgCaption{kDeleteCaption})
         != MsgOk)
         return;
     if (!dmData->DeleteRecordById(QStringLiteral("t_Goods"), rows->value(row, QStringLiteral("F_ID"))))

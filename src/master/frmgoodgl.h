@@ -28,6 +28,7 @@ class TFrmGoodGl : public QWidget {
     Q_OBJECT
 public:
     explicit TFrmGoodGl(QWidget *parent = nullptr);
+    ~TFrmGoodGl() override;
 
     // Runs the search of the bar and the selected category (nothing without a selected node).
     bool search();

@@ -102,20 +102,20 @@ SqlStatement GoodsStore::chooserStatement(const GoodsChooserSearch &search) cons
 {
     using M = Database::Match;
     SqlStatement s;
-    // NOT EXISTS rather than NOT IN: a null code in the work table must not hide every row.
-    s.add(QStringLiteral("SELECT F_ID, F_code, F_name, F_PYcode, F_type, F_spec, F_unit, F_address, F_price1, F_price2,"
+    s.add(QStringLiteral("SELECT F_ID, g.F_code, F_name, F_PYcode, F_type, F_spec, F_unit, F_address, F_price1, F_price2,"
                          " F_amount, F_price, F_totalPrice, F_Memo1, F_Hdepot, F_Ddepot, F_flag,"
                          " F_ZF1, F_ZF2, F_ZF3, F_ZF4, F_ZF5, F_SZ1, F_SZ2, F_SZ3, F_RQ1, F_RQ2, F_RQ3"
-                         " FROM t_goods g WHERE NOT EXISTS (SELECT 1 FROM tempCode t WHERE t.F_code = g.F_code)"));
+                         " FROM t_goods g")
+          + tempCodeJoin(QStringLiteral("g.F_code")) + QStringLiteral(" WHERE ") + kNotOnTarget);
     if (!search.code.isEmpty())
-        s.add(QStringLiteral(" AND ") + m_db.likeClause(QStringLiteral("F_code")), {Database::likePattern(search.code, M::Prefix)});
+        s.add(QStringLiteral(" AND ") + m_db.likeClause(QStringLiteral("g.F_code")), {Database::likePattern(search.code, M::Prefix)});
     if (const QString name = search.name.trimmed(); !name.isEmpty())
         s.add(QStringLiteral(" AND ") + m_db.likeClause(QStringLiteral("F_name")), {Database::likePattern(name, M::Contains)});
     if (const QString spec = search.spec.trimmed(); !spec.isEmpty())
         s.add(QStringLiteral(" AND ") + m_db.likeClause(QStringLiteral("F_spec")), {Database::likePattern(spec, M::Contains)});
     if (SqlStatement category = categoryFilter(m_db, QStringLiteral("F_type"), search.categoryPath); !category.isEmpty())
         s.add(QStringLiteral(" AND ")).add(category);
-    s.add(QStringLiteral(" ORDER BY F_code"));
+    s.add(QStringLiteral(" ORDER BY g.F_code"));
     return s;
 }
 

@@ -19,7 +19,7 @@ class QWidget;
 namespace tarvik {
 
 // Shading of read-only boxes and of the fixed grid cells of the master screens.
-inline const QColor kReadOnlyShade{163, 149, 242}; // 15898019
+inline const QColor kReadOnlyShade{163, 150, 242}; // TColor 15898019 ($F296A3)
 inline const QColor kFixedCellShade{255, 205, 155}; // 10210815
 
 // The editors' keyboard: Enter outside a memo or a grid moves to the next

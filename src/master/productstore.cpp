@@ -260,18 +260,17 @@ Result<void> ProductStore::pickList(RowSet &products)
 
 SqlStatement ProductStore::chooserStatement(const ProductChooserFilter &f) const
 {
-    // NOT EXISTS rather than NOT IN: a null code in tempCode must not hide every product.
-    QString sql = QStringLiteral("SELECT * FROM Product WHERE NOT EXISTS "
-                                 "(SELECT 1 FROM tempCode t WHERE t.F_code = Product.F_code)");
+    QString sql = QStringLiteral("SELECT p.* FROM Product p") + tempCodeJoin(QStringLiteral("p.F_code"))
+                + QStringLiteral(" WHERE ") + kNotOnTarget;
     QVariantList params;
     if (!f.code.isEmpty())
-        addLike(sql, params, m_db, QStringLiteral("F_code"), f.code, Database::Match::Prefix);
+        addLike(sql, params, m_db, QStringLiteral("p.F_code"), f.code, Database::Match::Prefix);
     if (!f.name.trimmed().isEmpty())
         addLike(sql, params, m_db, QStringLiteral("F_name"), f.name.trimmed(), Database::Match::Contains);
     if (!f.spec.trimmed().isEmpty())
         addLike(sql, params, m_db, QStringLiteral("F_spec"), f.spec.trimmed(), Database::Match::Prefix);
     addCategory(sql, params, m_db, f.categoryPath);
-    sql += QStringLiteral(" ORDER BY F_code");
+    sql += QStringLiteral(" ORDER BY p.F_code");
     return {sql, params};
 }
 

@@ -4,6 +4,8 @@
 #include "support/testdb.h"
 #include "printers.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QTreeWidget>
 
 using namespace tarvik;
@@ -105,6 +107,12 @@ TEST_P(CategoryTreeTest, fill_builds_the_hierarchy_and_paths_come_from_the_names
     EXPECT_EQ(nodeLevel(q235), 3);
     EXPECT_EQ(steel->child(1)->text(0), "板材");
     EXPECT_EQ(root->child(1)->text(0), "五金");
+    // Images: root, first level with children, others; the others have a selected image of their own.
+    auto image = [](QTreeWidgetItem *n, QIcon::Mode mode) { return n->icon(0).pixmap(16, mode).toImage(); };
+    EXPECT_NE(image(root, QIcon::Normal), image(steel, QIcon::Normal));
+    EXPECT_NE(image(steel, QIcon::Normal), image(q235, QIcon::Normal));
+    EXPECT_EQ(image(q235, QIcon::Normal), image(root->child(1), QIcon::Normal)) << "a first-level node without children";
+    EXPECT_NE(image(q235, QIcon::Selected), image(q235, QIcon::Normal));
 
     EXPECT_EQ(CategoryPath(q235, false), "\\\\钢材\\圆钢\\Q235");
     EXPECT_EQ(CategoryPath(q235, true), "\\\\钢材\\圆钢");

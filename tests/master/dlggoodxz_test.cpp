@@ -103,6 +103,19 @@ TEST_P(GoodsChooserTest, append_mode_leaves_out_codes_on_the_target_and_moves_to
     EXPECT_TRUE(p.shown.isEmpty());
 }
 
+TEST_P(GoodsChooserTest, a_long_bill_leaves_out_every_code_on_it)
+{
+    FakeChooserTarget bill;
+    for (int i = 0; i < 450; ++i)
+        bill.codes << QStringLiteral("X%1").arg(i);
+    bill.codes[300] = "A1"; // past the first statement's worth of codes
+    bill.codes << "A2" << "A2";
+    TDlgGoodXz d;
+    d.prepareAppend(&bill);
+    EXPECT_EQ(listed(d), (QStringList{"A3", "B1"}));
+    EXPECT_EQ(scalarOf(dm().db(), "SELECT COUNT(*) FROM tempCode").toInt(), 452);
+}
+
 TEST_P(GoodsChooserTest, search_boxes_and_tree_filter_and_ok_appends_then_closes)
 {
     FakeChooserTarget bill;

@@ -7,9 +7,12 @@
 #include "support/testdb.h"
 #include "printers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +50,7 @@ TEST_P(GoodEditTest, new_mode_fills_the_automatic_code_and_continuous_add_keeps_
     EXPECT_EQ(w.windowTitle(), "商品信息编辑 - 新增");
     EXPECT_TRUE(w.cbCode->isChecked());
     EXPECT_EQ(w.edtCode->text(), "GL0013");
+    EXPECT_EQ(w.focusWidget(), w.edtName) << "an automatic code is not typed";
     EXPECT_TRUE(w.cbContinue->isVisibleTo(&w));
     EXPECT_FALSE(w.navigator->isVisibleTo(&w));
 
@@ -93,6 +97,7 @@ TEST_P(GoodEditTest, change_mode_loads_the_list_row_moves_with_the_navigator_and
     w.refresh = [&](const QString &code) { refreshed << code; };
     EXPECT_EQ(w.windowTitle(), "商品信息编辑 - 修改");
     EXPECT_FALSE(w.cbCode->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.edtCode);
     EXPECT_FALSE(w.cbContinue->isVisibleTo(&w));
     EXPECT_TRUE(w.navigator->isVisibleTo(&w));
     EXPECT_EQ(w.edtName->text(), "甲");
@@ -133,6 +138,55 @@ TEST_P(GoodEditTest, custom_fields_follow_the_options_and_prices_need_the_price_
     EXPECT_TRUE(w.dtpRQ[0]->isVisibleTo(&w));
     EXPECT_EQ(w.customLabels[8]->text(), "检验日：");
     EXPECT_FALSE(w.rceSZ[0]->isVisibleTo(&w));
+}
+
+TEST_P(GoodEditTest, stored_numbers_survive_opening_and_confirming_unchanged)
+{
+    ScriptedPrompts p;
+    GoodsRecord g;
+    g.code = "P1";
+    g.name = "铜线";
+    g.price = 3.4567;
+    g.price1 = 1.2345;
+    g.amount = 2.123456;
+    g.totalPrice = 7.3388;
+    g.hdepot = 100.125;
+    ASSERT_TRUE(GoodsStore(db()).saveNew(g, false).ok());
+    ASSERT_TRUE(db().exec("INSERT INTO ProductDetail (F_mainCode, F_goodcode, F_amount, F_price, F_totalprice) "
+                          "VALUES ('C1', 'P1', 2, 3.4567, 6.9134)")
+                    .ok());
+    RowSet list;
+    ASSERT_TRUE(list.open(db(), "SELECT * FROM t_goods").ok());
+    list.setCurrent(0);
+    TFrmGoodEdit w(TFrmGoodEdit::ChangeMode, &list, false);
+
+    // Two price places and no quantity places are shown (the options' defaults); nothing is cut.
+    EXPECT_EQ(w.cePrice->text(), "3.46");
+    EXPECT_EQ(w.rceHdepot->text(), "100.13");
+    EXPECT_DOUBLE_EQ(w.cePrice->value(), 3.4567);
+    // Passing through a box with Enter takes its text back: the text then holds the full value.
+    for (QDoubleSpinBox *box : {w.cePrice, w.cePrice1, w.rceHdepot, w.ceTotalPrice}) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &in);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    }
+    EXPECT_EQ(w.cePrice->text(), "3.46") << "shown by the options again";
+    if (const QByteArray dir = qgetenv("TARVIK_MASTER_SHOTS"); !dir.isEmpty()) {
+        w.show();
+        w.grab().save(QString::fromLocal8Bit(dir) + "/material-editor.png");
+    }
+    ASSERT_TRUE(w.save());
+
+    const QString stored = "SELECT %1 FROM t_goods WHERE F_code = 'P1'";
+    EXPECT_DOUBLE_EQ(scalarOf(db(), stored.arg("F_price")).toDouble(), 3.4567);
+    EXPECT_DOUBLE_EQ(scalarOf(db(), stored.arg("F_price1")).toDouble(), 1.2345);
+    EXPECT_DOUBLE_EQ(scalarOf(db(), stored.arg("F_amount")).toDouble(), 2.123456);
+    EXPECT_DOUBLE_EQ(scalarOf(db(), stored.arg("F_totalPrice")).toDouble(), 7.3388);
+    EXPECT_DOUBLE_EQ(scalarOf(db(), stored.arg("F_Hdepot")).toDouble(), 100.125);
+    EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_price FROM ProductDetail WHERE F_goodcode = 'P1'").toDouble(), 3.4567);
 }
 
 TARVIK_ENGINE_TESTS(GoodEditTest);

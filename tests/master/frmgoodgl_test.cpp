@@ -7,9 +7,11 @@
 #include "data/rowset.h"
 #include "data/session.h"
 #include "master/categorytree.h"
+#include "master/clt/frmcltman.h"
 #include "master/dlgeditgoodtype.h"
 #include "master/frmgoodedit.h"
 #include "master/goodsstore.h"
+#include "master/product/frmproductgl.h"
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 #include "printers.h"
@@ -122,6 +124,8 @@ TEST_P(GoodListTest, delete_asks_and_change_opens_the_editor_on_the_current_row)
     p.answerMessages({MsgOk});
     w.deleteGood();
     EXPECT_EQ(p.texts(), QStringList{"真的要删除商品热轧板吗？"});
+    EXPECT_EQ(p.shown[0].kind, MsgQuestion);
+    EXPECT_EQ(p.shown[0].caption, "系统提示");
     EXPECT_EQ(listed(w), (QStringList{"GL01", "WJ01"}));
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM t_goods").toInt(), 3);
 }
@@ -218,12 +222,33 @@ TEST_P(MasterScreensTest, commands_open_the_list_as_one_child_and_the_settings_a
         EXPECT_TRUE(ScreenRegistry::open(code)) << code;
     EXPECT_EQ(titles, (QStringList{"原材料类型资料", "产成品类型资料", "选项设置"}));
 
-    ASSERT_TRUE(ScreenRegistry::open(201));
-    TFrmGoodGl *list = findChildForm<TFrmGoodGl>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(ScreenRegistry::open(201));
-    EXPECT_EQ(findChildForm<TFrmGoodGl>(), list) << "a second open brings the first to the front";
-    delete list;
+    // The list windows: one child each (207 switches the partner window opened by 206).
+    struct ListCommand {
+        int code;
+        std::function<QWidget *()> find;
+        QString title;
+    };
+    const ListCommand lists[] = {
+        {201, [] { return static_cast<QWidget *>(findChildForm<TFrmGoodGl>()); }, "原材料管理"},
+        {202, [] { return static_cast<QWidget *>(findChildForm<TFrmProductGL>()); }, "产成品(BOM)管理"},
+        {206, [] { return static_cast<QWidget *>(findChildForm<TfrmCltMan>()); }, "客户资料管理"},
+        {207, [] { return static_cast<QWidget *>(findChildForm<TfrmCltMan>()); }, "供应商资料管理"},
+    };
+    QList<QWidget *> opened;
+    for (const ListCommand &c : lists) {
+        ASSERT_TRUE(ScreenRegistry::open(c.code)) << c.code;
+        QWidget *w = c.find();
+        ASSERT_NE(w, nullptr) << c.code;
+        EXPECT_EQ(w->windowTitle(), c.title) << c.code;
+        ASSERT_TRUE(ScreenRegistry::open(c.code));
+        EXPECT_EQ(c.find(), w) << c.code << ": a second open brings the first to the front";
+        if (!opened.contains(w))
+            opened << w;
+    }
+    EXPECT_EQ(findChildForm<TfrmCltMan>()->kind(), PartnerKind::Supplier);
+    EXPECT_EQ(opened.size(), 3) << "customers and suppliers share one window";
+    EXPECT_TRUE(p.unexpected.isEmpty()) << p.unexpected.join(';').toStdString();
+    qDeleteAll(opened);
 }
 
 TARVIK_ENGINE_TESTS(MasterScreensTest);

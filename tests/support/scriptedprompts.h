@@ -19,6 +19,7 @@ public:
         QString text;
         int kind;
         QString detail;
+        QString caption; // the box's caption: the kind's own unless the caller named one
     };
 
     ScriptedPrompts() { setPrompts(this); }
@@ -58,7 +59,11 @@ public:
 
     int message(const QString &text, int kind, const QString &detail) override
     {
-        shown.append({text, kind, detail});
+        return captionedMessage(msgCaption(kind), text, kind, detail);
+    }
+    int captionedMessage(const QString &caption, const QString &text, int kind, const QString &detail) override
+    {
+        shown.append({text, kind, detail, caption});
         if (!m_messageAnswers.empty()) {
             int a = m_messageAnswers.front();
             m_messageAnswers.pop_front();

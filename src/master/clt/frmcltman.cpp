@@ -212,7 +212,13 @@ TfrmCltMan::TfrmCltMan(QWidget *parent) : QWidget(parent), m_partners(new RowSet
     updateButtons();
 }
 
-TfrmCltMan::~TfrmCltMan() = default;
+TfrmCltMan::~TfrmCltMan()
+{
+    // The children end after this body; what they report while they go must not reach it.
+    for (QObject *source : {static_cast<QObject *>(m_partners), static_cast<QObject *>(grid),
+                            static_cast<QObject *>(sideList)})
+        disconnect(source, nullptr, this, nullptr);
+}
 
 void TfrmCltMan::buildDesignedColumns()
 {
@@ -306,7 +312,9 @@ void TfrmCltMan::deletePartner()
     if (m_partners->isEmpty() || m_partners->current() < 0)
         return;
     const QString name = m_partners->text(QStringLiteral("F_Name"));
-    if (ShowMsg(QStringLiteral("真的要删除当前客户名称为：“") + name + QStringLiteral("”的资料吗？"), MsgQuestion) != MsgOk)
+    if (ShowMsg(QStringLiteral("真的要删除当前客户名称为：“") + name + QStringLiteral("”的资料吗？"), MsgQuestion,
+                MsgCaption{QStringLiteral("系统提示")})
+        != MsgOk)
         return;
     auto r = PartnerStore(dmData->db()).remove(m_partners->value(QStringLiteral("F_ID")).toLongLong());
     if (!r) {

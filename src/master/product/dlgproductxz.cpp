@@ -2,6 +2,7 @@
 
 #include "data/dmdata.h"
 #include "data/grid/datagrid.h"
+#include "data/grid/gridservices.h"
 #include "data/prompts.h"
 #include "data/rowset.h"
 #include "data/session.h"
@@ -48,6 +49,9 @@ TDLGproductXZ::TDLGproductXZ(QWidget *parent) : ChooserFrame(parent)
     columns[1].width = 140;
     columns[2].width = 120;
     grid->setColumns(columns);
+    // The formats above are this chooser's own; FormatGridColumns only takes the price and money
+    // columns away from an operator without the price right.
+    FormatGridColumns(grid, 0, 1);
     // Stopped products are offered by the search too; they show red as in the list.
     grid->setCellStyle([this](int row, int) {
         return rows->value(row, QStringLiteral("F_flag")).toBool() ? CellStyle::redOnButtonFace() : CellStyle();

@@ -7,6 +7,7 @@
 #include "data/prompts.h"
 #include "data/rowset.h"
 #include "data/schema.h"
+#include "data/session.h"
 #include "master/dlggoodxz.h"
 #include "master/frmtreecodeman.h"
 #include "master/numberbox.h"
@@ -42,9 +43,13 @@ QLineEdit *textBox(QWidget *parent, const char *name, const char *column)
     return e;
 }
 
-NumberBox *numberBox(QWidget *parent, const char *name, int minPlaces, int maxPlaces)
+// Money held to 4 places and shown with the currency sign, quantities to 6 places.
+const QString kMoneyPicture = QStringLiteral("￥,0.00##;-￥,0.00##");
+const QString kQuantityPicture = QStringLiteral(",0.######");
+
+NumberBox *numberBox(QWidget *parent, const char *name, const QString &picture)
 {
-    auto *b = new NumberBox(parent, minPlaces, maxPlaces);
+    auto *b = new NumberBox(parent, picture == kMoneyPicture ? 4 : 6, picture);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
@@ -107,13 +112,13 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     cbbUnit->setEditable(true);
     cbbUnit->setInsertPolicy(QComboBox::NoInsert);
     limitToColumn(cbbUnit->lineEdit(), QStringLiteral("Product"), QStringLiteral("F_unit"));
-    cePrice1 = numberBox(head, "cePrice1", 2, 4);
-    cePrice2 = numberBox(head, "cePrice2", 2, 4);
-    rceDeptUp = numberBox(head, "rceDeptUp", 0, 6);
-    rceDeptDown = numberBox(head, "rceDeptDown", 0, 6);
-    rceAmount = numberBox(head, "rceAmount", 0, 6);
-    cePrice = numberBox(head, "cePrice", 2, 4);
-    ceTotalPrice = numberBox(head, "ceTotalPrice", 2, 4);
+    cePrice1 = numberBox(head, "cePrice1", kMoneyPicture);
+    cePrice2 = numberBox(head, "cePrice2", kMoneyPicture);
+    rceDeptUp = numberBox(head, "rceDeptUp", kQuantityPicture);
+    rceDeptDown = numberBox(head, "rceDeptDown", kQuantityPicture);
+    rceAmount = numberBox(head, "rceAmount", kQuantityPicture);
+    cePrice = numberBox(head, "cePrice", kMoneyPicture);
+    ceTotalPrice = numberBox(head, "ceTotalPrice", kMoneyPicture);
     Memo1 = new QPlainTextEdit(head);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setTabChangesFocus(true);
@@ -140,9 +145,10 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     g->addWidget(edtSpec, 1, 3);
     g->addWidget(label("单    位："), 1, 4);
     g->addWidget(cbbUnit, 1, 5);
-    g->addWidget(label("参考价一："), 2, 0);
+    priceLabels = {label("参考价一："), label("参考价二："), label("单    价："), label("金    额：")};
+    g->addWidget(priceLabels[0], 2, 0);
     g->addWidget(cePrice1, 2, 1);
-    g->addWidget(label("参考价二："), 2, 2);
+    g->addWidget(priceLabels[1], 2, 2);
     g->addWidget(cePrice2, 2, 3);
     g->addWidget(label("库存上限："), 2, 4);
     g->addWidget(rceDeptUp, 2, 5);
@@ -150,10 +156,17 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     g->addWidget(rceDeptDown, 3, 1);
     g->addWidget(label("期初数量："), 3, 2);
     g->addWidget(rceAmount, 3, 3);
-    g->addWidget(label("单    价："), 3, 4);
+    g->addWidget(priceLabels[2], 3, 4);
     g->addWidget(cePrice, 3, 5);
-    g->addWidget(label("金    额："), 4, 0);
+    g->addWidget(priceLabels[3], 4, 0);
     g->addWidget(ceTotalPrice, 4, 1);
+    // Prices and money only for an operator with the price right; the values are kept all the same.
+    const bool prices = loginContext().seesPrices();
+    for (QWidget *w : {static_cast<QWidget *>(cePrice1), static_cast<QWidget *>(cePrice2),
+                       static_cast<QWidget *>(cePrice), static_cast<QWidget *>(ceTotalPrice)})
+        w->setVisible(prices);
+    for (QLabel *l : priceLabels)
+        l->setVisible(prices);
     g->addWidget(cbFlag, 4, 2);
     g->addWidget(label("备注信息："), 5, 0, Qt::AlignTop);
     g->addWidget(Memo1, 5, 1, 1, 5);

@@ -5,8 +5,11 @@
 
 #include <QDialog>
 
+#include <array>
+
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -50,6 +53,7 @@ public:
     NumberBox *rceAmount = nullptr;
     NumberBox *cePrice = nullptr;
     NumberBox *ceTotalPrice = nullptr;
+    std::array<QLabel *, 4> priceLabels{}; // of cePrice1, cePrice2, cePrice, ceTotalPrice
     QPlainTextEdit *Memo1 = nullptr;
     QCheckBox *cbFlag = nullptr;
     DataGrid *DBGridEh1 = nullptr;

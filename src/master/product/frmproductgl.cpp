@@ -205,7 +205,14 @@ TFrmProductGL::TFrmProductGL(QWidget *parent)
     updateButtons();
 }
 
-TFrmProductGL::~TFrmProductGL() = default;
+TFrmProductGL::~TFrmProductGL()
+{
+    // The row sets end among the children, after this body: nothing they or the grids report
+    // then may reach the window (relinking the lines would query a half-destroyed window).
+    for (QObject *source : {static_cast<QObject *>(m_products), static_cast<QObject *>(m_lines),
+                            static_cast<QObject *>(DBGridEh1), static_cast<QObject *>(DBGridEh2)})
+        disconnect(source, nullptr, this, nullptr);
+}
 
 TFrmProductGL *TFrmProductGL::open()
 {

@@ -80,6 +80,17 @@ TEST_P(CltChooserTest, offers_active_partners_of_the_kind_and_returns_the_name)
         return int(QDialog::Rejected);
     });
     EXPECT_EQ(TDlgCltXz::choose(PartnerKind::Supplier, "手填的"), QStringLiteral("手填的"));
+
+    // "确定" on an empty list closes and hands back the caller's text.
+    p.answerDialog([](QDialog &dialog) {
+        auto &s = static_cast<TDlgCltXz &>(dialog);
+        s.edtName->setText("没有这家");
+        EXPECT_TRUE(names(s).isEmpty());
+        s.btnOk->click();
+        EXPECT_EQ(s.result(), int(QDialog::Accepted)) << "closed";
+        return s.result();
+    });
+    EXPECT_EQ(TDlgCltXz::choose(PartnerKind::Customer, "手填的"), QStringLiteral("手填的"));
 }
 
 TEST_P(CltChooserTest, new_partner_from_the_chooser_is_offered_at_once)

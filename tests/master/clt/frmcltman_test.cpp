@@ -129,6 +129,8 @@ TEST_P(CltManTest, rights_gate_the_buttons_and_delete_asks_first)
     p.answerMessages({MsgCancel, MsgOk});
     w2.tbDel->click();
     EXPECT_EQ(p.texts(), QStringList({"真的要删除当前客户名称为：“美家商贸”的资料吗？"}));
+    EXPECT_EQ(p.shown[0].kind, MsgQuestion);
+    EXPECT_EQ(p.shown[0].caption, QStringLiteral("系统提示"));
     EXPECT_EQ(codes(w2), QStringList({"K01", "K02"}));
     QTest::keyClick(w2.grid->view(), Qt::Key_Delete);
     EXPECT_EQ(codes(w2), QStringList({"K01"}));

@@ -2,6 +2,7 @@
 
 #include "data/grid/datagrid.h"
 #include "data/rowset.h"
+#include "data/session.h"
 #include "master/choosertarget.h"
 #include "master/printers.h"
 #include "master/productstore.h"
@@ -130,6 +131,16 @@ TEST_P(ProductChooserTest, requisition_header_gets_the_product_and_the_chooser_c
     EXPECT_EQ(header.header.value("f_code").toString(), QStringLiteral("P2"));
     EXPECT_EQ(header.header.value("price").toDouble(), 75.0);
     EXPECT_TRUE(header.lines.isEmpty());
+
+    // "确定" on an empty list closes with OK; the header keeps what it had.
+    FakeHeader untouched;
+    TDLGproductXZ e;
+    e.prepareAppend(&untouched);
+    e.edtCode->setText("X");
+    ASSERT_TRUE(e.rows->isEmpty());
+    e.confirm();
+    EXPECT_EQ(e.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(untouched.header.isEmpty());
 }
 
 TEST_P(ProductChooserTest, pick_mode_offers_active_products_and_returns_a_code)
@@ -145,6 +156,24 @@ TEST_P(ProductChooserTest, pick_mode_offers_active_products_and_returns_a_code)
     EXPECT_EQ(TDLGproductXZ::pick(""), QStringLiteral("P2"));
     p.answerDialog([](QDialog &) { return int(QDialog::Rejected); });
     EXPECT_EQ(TDLGproductXZ::pick("P9"), QStringLiteral("P9"));
+}
+
+TEST_P(ProductChooserTest, price_and_money_columns_need_the_price_right)
+{
+    for (bool right : {true, false}) {
+        loginAsSuper();
+        loginContext().OperCode = "007";
+        loginContext().Price = right;
+        TDLGproductXZ d;
+        QStringList fields;
+        for (int i = 0; i < d.grid->columnCount(); ++i)
+            fields << d.grid->column(i).field.toLower();
+        const QStringList money = {"f_price1", "f_price2", "f_price", "f_totalprice"};
+        for (const QString &f : money)
+            EXPECT_EQ(fields.contains(f), right) << f.toStdString();
+        EXPECT_TRUE(fields.contains("f_amount"));
+        EXPECT_TRUE(fields.contains("f_name"));
+    }
 }
 
 TARVIK_ENGINE_TESTS(ProductChooserTest);

@@ -4,12 +4,16 @@
 #include "data/grid/datagrid.h"
 #include "data/rowset.h"
 #include "data/session.h"
+#include "master/numberbox.h"
 #include "master/printers.h"
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -224,6 +228,59 @@ TEST_P(ProductWindowTest, rights_gate_new_copy_edit_delete)
         EXPECT_EQ(w.tbDel->isEnabled(), k.delRight);
     }
     EXPECT_TRUE(p.shown.isEmpty());
+}
+
+TEST_P(ProductWindowTest, without_the_price_right_the_editor_hides_money_and_keeps_it)
+{
+    ScriptedPrompts p;
+    ASSERT_TRUE(db().exec("UPDATE Product SET F_price = 12.3456, F_price1 = 10.5, F_amount = 2, F_totalprice = 24.6912 "
+                          "WHERE F_code = 'P1'")
+                    .ok());
+    for (bool right : {true, false}) {
+        loginAsSuper();
+        loginContext().OperCode = "007";
+        loginContext().Price = right;
+        TFrmProductGL w;
+        TFrmProductEdit edit(ProductEditMode::Change, w);
+        ASSERT_EQ(edit.edtCode->text(), QStringLiteral("P1"));
+        for (QWidget *box : {static_cast<QWidget *>(edit.cePrice1), static_cast<QWidget *>(edit.cePrice2),
+                             static_cast<QWidget *>(edit.cePrice), static_cast<QWidget *>(edit.ceTotalPrice)})
+            EXPECT_EQ(box->isVisibleTo(&edit), right) << box->objectName().toStdString();
+        for (QLabel *l : edit.priceLabels)
+            EXPECT_EQ(l->isVisibleTo(&edit), right) << l->text().toStdString();
+        EXPECT_TRUE(edit.rceAmount->isVisibleTo(&edit));
+        ASSERT_TRUE(edit.save());
+        EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_price FROM Product WHERE F_code = 'P1'").toDouble(), 12.3456);
+        EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_price1 FROM Product WHERE F_code = 'P1'").toDouble(), 10.5);
+        EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_totalprice FROM Product WHERE F_code = 'P1'").toDouble(), 24.6912);
+    }
+    EXPECT_TRUE(p.shown.isEmpty());
+}
+
+TEST_P(ProductWindowTest, money_boxes_show_the_currency_picture_and_edit_the_plain_number)
+{
+    ScriptedPrompts p;
+    ASSERT_TRUE(db().exec("UPDATE Product SET F_price = 12.3456, F_price1 = -5, F_amount = 100, F_totalprice = 1234.56, "
+                          "F_deptUp = 2.5 WHERE F_code = 'P1'")
+                    .ok());
+    TFrmProductGL w;
+    TFrmProductEdit edit(ProductEditMode::Change, w);
+    ASSERT_EQ(edit.edtCode->text(), QStringLiteral("P1"));
+    const std::pair<NumberBox *, const char *> shown[] = {
+        {edit.cePrice, "￥12.3456"},  {edit.cePrice1, "-￥5.00"}, {edit.cePrice2, "￥0.00"},
+        {edit.ceTotalPrice, "￥1,234.56"}, {edit.rceAmount, "100"},  {edit.rceDeptUp, "2.5"}};
+    for (const auto &[box, text] : shown)
+        EXPECT_EQ(box->text(), QString::fromUtf8(text)) << box->objectName().toStdString();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(edit.ceTotalPrice, &in);
+    EXPECT_EQ(edit.ceTotalPrice->text(), QStringLiteral("1234.56")) << "typed without sign and grouping";
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit.ceTotalPrice, &out);
+    EXPECT_EQ(edit.ceTotalPrice->text(), QStringLiteral("￥1,234.56"));
+    if (const QByteArray dir = qgetenv("TARVIK_MASTER_SHOTS"); !dir.isEmpty()) {
+        edit.show();
+        edit.grab().save(QString::fromLocal8Bit(dir) + "/product-editor.png");
+    }
 }
 
 TARVIK_ENGINE_TESTS(ProductWindowTest);

@@ -300,10 +300,22 @@ QWidget *BillEditor::buildHeaderBox()
         m_cbbCLtype = codeListBox(m_groupBox);
         m_cbbCLtype->setObjectName(m_kind.productStore() ? QStringLiteral("cbbCPtype") : QStringLiteral("cbbCLtype"));
     }
+    QWidget *clientField = nullptr;
     if (m_kind.hasClient()) {
-        m_cbeClient = new QLineEdit(m_groupBox);
+        clientField = new QWidget(m_groupBox);
+        auto *cl = new QHBoxLayout(clientField);
+        cl->setContentsMargins(0, 0, 0, 0);
+        cl->setSpacing(0);
+        m_cbeClient = new QLineEdit(clientField);
         m_cbeClient->setObjectName(QStringLiteral("cbeClient"));
         limitTo(m_cbeClient, QStringLiteral("F_client"));
+        m_cbeClientButton = new QToolButton(clientField);
+        m_cbeClientButton->setObjectName(QStringLiteral("cbeClientButton"));
+        m_cbeClientButton->setText(QStringLiteral("…"));
+        m_cbeClientButton->setFocusPolicy(Qt::NoFocus);
+        connect(m_cbeClientButton, &QToolButton::clicked, this, &BillEditor::cbeClientButtonClick);
+        cl->addWidget(m_cbeClient, 1);
+        cl->addWidget(m_cbeClientButton);
     }
     if (m_kind.hasScCode()) {
         m_edtSCcode = new QLineEdit(m_groupBox);
@@ -326,7 +338,7 @@ QWidget *BillEditor::buildHeaderBox()
         put(0, 0, caption(QStringLiteral("单据编号："), m_groupBox), m_edtCode);
         put(0, 1, caption(m_kind.makeDateCaption, m_groupBox), m_dtpMakeDate);
         put(0, 2, caption(m_kind.typeCaption, m_groupBox), m_cbbCLtype);
-        put(1, 0, caption(m_kind.clientCaption, m_groupBox), m_cbeClient);
+        put(1, 0, caption(m_kind.clientCaption, m_groupBox), clientField);
         put(1, 1, caption(QStringLiteral("部    门："), m_groupBox), m_cbbDepot);
         put(1, 2, caption(QStringLiteral("经 手 人："), m_groupBox), m_cbbEmpName);
         put(2, 0, caption(QStringLiteral("备    注："), m_groupBox), m_mem);
@@ -342,8 +354,8 @@ QWidget *BillEditor::buildHeaderBox()
         else
             put(0, 2, caption(QStringLiteral("经 手 人："), m_groupBox), m_cbbEmpName);
         put(1, 0, caption(QStringLiteral("部    门："), m_groupBox), m_cbbDepot);
-        if (m_cbeClient)
-            put(1, 1, caption(m_kind.clientCaption, m_groupBox), m_cbeClient);
+        if (clientField)
+            put(1, 1, caption(m_kind.clientCaption, m_groupBox), clientField);
         if (m_cbbCLtype)
             put(1, 2, caption(QStringLiteral("经 手 人："), m_groupBox), m_cbbEmpName);
         if (m_edtSCcode) {

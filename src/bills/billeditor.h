@@ -65,6 +65,8 @@ public:
     void printBill(int variant);
     void designBill(int variant);
     void tbExitClick();
+    // The partner field's chooser button: suppliers or customers, starting from the field's text.
+    void cbeClientButtonClick();
 
     // Grid actions.
     void actAddExecute();
@@ -176,6 +178,7 @@ private:
     QDateEdit *m_dtpMakeDate = nullptr;
     QComboBox *m_cbbCLtype = nullptr;
     QLineEdit *m_cbeClient = nullptr;
+    QToolButton *m_cbeClientButton = nullptr;
     QComboBox *m_cbbDepot = nullptr;
     QComboBox *m_cbbEmpName = nullptr;
     QPlainTextEdit *m_mem = nullptr;

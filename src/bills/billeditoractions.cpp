@@ -6,6 +6,7 @@
 #include "data/prompts.h"
 #include "data/report/reportservices.h"
 #include "data/session.h"
+#include "master/clt/dlgcltxz.h"
 #include "master/partnerui.h"
 
 #include <QAbstractItemView>
@@ -363,6 +364,14 @@ void BillEditor::tbExitClick()
     if (m_entry)
         return;
     close();
+}
+
+void BillEditor::cbeClientButtonClick()
+{
+    if (!m_entry || !m_cbeClient)
+        return;
+    const auto kind = m_kind.clientChooserFlag == 1 ? PartnerKind::Customer : PartnerKind::Supplier;
+    m_cbeClient->setText(TDlgCltXz::choose(kind, m_cbeClient->text()));
 }
 
 // ---------------------------------------------------------------- grid actions

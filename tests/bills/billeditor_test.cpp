@@ -3,7 +3,9 @@
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
 #include "data/session.h"
+#include "master/clt/dlgcltxz.h"
 #include "master/dlggoodxz.h"
+#include "master/partnerstore.h"
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
@@ -276,6 +278,78 @@ TEST_P(BillEditorTest, a_scanned_bar_code_appends_a_line_with_the_band_quantity_
     e->tbSaveClick();
     EXPECT_EQ(storedLines(e->currentNumber()), 2);
     EXPECT_FALSE(e->barcodeBand()->isVisible());
+}
+
+TEST_P(BillEditorTest, the_partner_button_offers_the_kind_partners_from_the_field_text_and_fills_the_field)
+{
+    for (const auto &[kind, code, name] : std::initializer_list<std::tuple<PartnerKind, const char *, const char *>>{
+             {PartnerKind::Supplier, "S01", "华东木业"}, {PartnerKind::Supplier, "S02", "百佳建材"},
+             {PartnerKind::Customer, "K01", "宏达家具城"}}) {
+        PartnerRecord r;
+        r.code = QString::fromUtf8(code);
+        r.name = QString::fromUtf8(name);
+        ASSERT_TRUE(PartnerStore(db()).save(kind, PartnerEditMode::New, r).ok());
+    }
+    struct Case {
+        int flag;
+        QString title;
+        QStringList offered;
+        QString chosen;
+    };
+    // The sales kind shares the editor; its field chooses customers.
+    for (const Case &c : {Case{1, "供应商资料选择", {"华东木业", "百佳建材"}, "百佳建材"},
+                          Case{-1, "供应商资料选择", {"华东木业", "百佳建材"}, "华东木业"},
+                          Case{-5, "客户资料选择", {"宏达家具城"}, "宏达家具城"}}) {
+        SCOPED_TRACE(c.flag);
+        ScriptedPrompts prompts;
+        auto e = std::make_unique<BillEditor>(BillKind::byFlag(c.flag));
+        e->show();
+        QApplication::processEvents();
+        auto *field = e->findChild<QLineEdit *>("cbeClient");
+        auto *button = e->findChild<QToolButton *>("cbeClientButton");
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled()) << "browse state";
+        e->cbeClientButtonClick();
+        EXPECT_TRUE(prompts.unexpected.isEmpty()) << "no chooser outside entry";
+
+        e->tbNewClick();
+        ASSERT_TRUE(button->isEnabled());
+        field->setText("手填的");
+        QString startValue;
+        prompts.answerDialog([&](QDialog &dialog) {
+            auto *chooser = dynamic_cast<TDlgCltXz *>(&dialog);
+            if (!chooser)
+                return int(QDialog::Rejected);
+            startValue = chooser->chosenName();
+            return int(QDialog::Rejected);
+        });
+        button->click();
+        EXPECT_EQ(startValue, QStringLiteral("手填的"));
+        EXPECT_EQ(field->text(), QStringLiteral("手填的")) << "cancel keeps the text";
+
+        QString title;
+        QStringList offered;
+        prompts.answerDialog([&](QDialog &dialog) {
+            auto *chooser = dynamic_cast<TDlgCltXz *>(&dialog);
+            if (!chooser)
+                return int(QDialog::Rejected);
+            title = chooser->windowTitle();
+            for (int r = 0; r < chooser->rows->count(); ++r)
+                offered << chooser->rows->text(r, "F_Name");
+            chooser->rows->locate("F_Name", c.chosen);
+            chooser->appendCurrent();
+            return int(QDialog::Accepted);
+        });
+        button->click();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(field->text(), c.chosen);
+        EXPECT_TRUE(prompts.unexpected.isEmpty()) << prompts.unexpected.join('\n').toStdString();
+        e->tbSaveClick();
+        ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
+        EXPECT_EQ(scalarOf(db(), "SELECT F_client FROM DepotM WHERE F_Code = ?", {e->currentNumber()}).toString(), c.chosen);
+    }
 }
 
 TEST_P(BillEditorTest, short_stock_is_red_read_once_per_material_and_receipts_mark_negative_lines)

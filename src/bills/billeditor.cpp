@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarvik::bills {
 
 namespace {
@@ -54,11 +56,16 @@ QComboBox *codeListBox(QWidget *parent)
     return c;
 }
 
+// The property holding a box's typing limit, the length of its column.
+const char kTypingLimit[] = "typingLimit";
+
 void limitTo(QLineEdit *edit, const QString &column)
 {
     if (const TableDef *t = findTable(QStringLiteral("DepotM")))
-        if (const ColumnDef *c = t->column(column); c && c->length > 0)
+        if (const ColumnDef *c = t->column(column); c && c->length > 0) {
             edit->setMaxLength(c->length);
+            edit->setProperty(kTypingLimit, c->length);
+        }
 }
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -644,11 +651,9 @@ void BillEditor::showBlankBill()
         if (box)
             box->setEditText(QString());
     m_mem->clear();
-    m_edtOldCode->clear();
-    if (m_edtSCcode)
-        m_edtSCcode->clear();
-    if (m_cbeClient)
-        m_cbeClient->clear();
+    for (QLineEdit *box : {m_edtOldCode, m_edtSCcode, m_cbeClient})
+        if (box)
+            setWholeText(box, QString());
     m_edtMaker->clear();
     m_edtAuditer->clear();
     m_edtDate->setText(today().toString(QStringLiteral("yyyy-MM-dd")));
@@ -672,10 +677,10 @@ void BillEditor::showCurrentBill()
     if (m_cbbCLtype)
         m_cbbCLtype->setEditText(h.clType);
     if (m_cbeClient)
-        m_cbeClient->setText(h.client);
-    m_edtOldCode->setText(h.oldCode);
+        setWholeText(m_cbeClient, h.client);
+    setWholeText(m_edtOldCode, h.oldCode);
     if (m_edtSCcode)
-        m_edtSCcode->setText(h.scCode);
+        setWholeText(m_edtSCcode, h.scCode);
     m_mem->setPlainText(h.mem);
     m_edtMaker->setText(h.maker);
     m_edtAuditer->setText(h.auditer);
@@ -717,6 +722,16 @@ void BillEditor::endLineEditing()
         if (const int c = m_grid->columnIndex(QString::fromLatin1(f)); c >= 0)
             m_grid->setColumnEditButton(c, false);
     m_grid->setReadOnly(true);
+}
+
+void BillEditor::setWholeText(QLineEdit *edit, const QString &text)
+{
+    // The column itself keeps any length (imports and other programs may write more than is typed
+    // here); a box that cut it would save the cut text back.
+    const QVariant limit = edit->property(kTypingLimit);
+    if (limit.isValid())
+        edit->setMaxLength(std::max(limit.toInt(), int(text.size())));
+    edit->setText(text);
 }
 
 void BillEditor::showError(const Error &error)

@@ -130,6 +130,8 @@ private:
     BillHeader headerFromScreen() const;
     void reloadOn(const QString &number);
     void showError(const Error &error);
+    // Puts a stored or handed-over text into a box whole, even when it is longer than what may be typed there.
+    static void setWholeText(QLineEdit *edit, const QString &text);
     bool requireBill() const { return !m_dayList.isEmpty() && m_dayList.current() >= 0; }
     bool shownApproved() const;
 

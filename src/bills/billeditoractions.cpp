@@ -100,7 +100,7 @@ void BillEditor::appendBillLine(const QVariantMap &fields)
 
 void BillEditor::setOldCode(const QString &text)
 {
-    m_edtOldCode->setText(text);
+    setWholeText(m_edtOldCode, text);
 }
 
 void BillEditor::setEmpName(const QString &text)
@@ -371,7 +371,7 @@ void BillEditor::cbeClientButtonClick()
     if (!m_entry || !m_cbeClient)
         return;
     const auto kind = m_kind.clientChooserFlag == 1 ? PartnerKind::Customer : PartnerKind::Supplier;
-    m_cbeClient->setText(TDlgCltXz::choose(kind, m_cbeClient->text()));
+    setWholeText(m_cbeClient, TDlgCltXz::choose(kind, m_cbeClient->text()));
 }
 
 // ---------------------------------------------------------------- grid actions

@@ -1,0 +1,126 @@
+// The bill editor's texts and line entry: stored texts shown and saved back whole, the grid actions and keys.
+#include "billeditorfixture.h"
+
+#include "support/scriptedprompts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace tarvik;
+using namespace tarvik::bills;
+using namespace tarvik::test;
+
+namespace {
+
+class BillEntryTest : public BillEditorFixture {
+protected:
+    // A text far longer than a box takes when typed, with everything SQL or a format string could trip on.
+    static QString oddText(const char *field)
+    {
+        return QStringLiteral("%1：仓库“东区”的'单引号'与\"双引号\"，完成 100% 的_率，路径 C:\\数据\\%2\\ 结束；")
+            .arg(QString::fromLatin1(field), QStringLiteral("%1"))
+            .repeated(7)
+            .trimmed();
+    }
+};
+
+} // namespace
+
+TEST_P(BillEntryTest, long_texts_with_quotes_percent_signs_and_backslashes_are_shown_and_saved_back_whole)
+{
+    ScriptedPrompts prompts;
+    const QStringList headerFields = {"F_EmpName", "F_depot", "F_Mem", "F_OldCode", "F_CLtype", "F_client", "F_Auditer",
+                                      "F_Maker"};
+    const QStringList lineFields = {"F_GoodCode", "F_GoodName", "F_Type", "F_Spec", "F_TMcode", "F_Address", "F_Unit",
+                                    "F_Mem", "F_ZF1", "F_ZF2", "F_ZF3", "F_ZF4", "F_ZF5"};
+    ASSERT_GT(oddText("F_OldCode").size(), 300);
+
+    for (const int flag : {1, -1}) {
+        SCOPED_TRACE(flag);
+        // Written by another program (an import, an older version), longer than the boxes let anyone type.
+        const QString number = bills::BillKind::byFlag(flag).prefix + QStringLiteral("20240304001");
+        QVariantList header = {number, flag, flag, today(), today()};
+        for (const QString &f : headerFields)
+            header << oddText(f.toLatin1().constData());
+        ASSERT_TRUE(db().exec("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag, F_MakeDate, F_date, " + headerFields.join(", ")
+                                  + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                              header)
+                        .ok());
+        for (int line = 0; line < 2; ++line) {
+            QVariantList values = {number, 2.0};
+            for (const QString &f : lineFields)
+                values << oddText(f.toLatin1().constData()) + QString::number(line);
+            ASSERT_TRUE(db().exec("INSERT INTO DepotD (F_Code, F_Amount, " + lineFields.join(", ")
+                                      + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                  values)
+                            .ok());
+        }
+
+        std::unique_ptr<BillEditor> e;
+        if (flag == 1)
+            e = openEditor<TfrmInGoodDeptGL>();
+        else
+            e = openEditor<TfrmOutGoodDeptGL>();
+        ASSERT_EQ(e->currentNumber(), number);
+        auto box = [&](const char *name) { return e->findChild<QLineEdit *>(QString::fromLatin1(name))->text(); };
+        auto combo = [&](const char *name) { return e->findChild<QComboBox *>(QString::fromLatin1(name))->currentText(); };
+        auto shown = [&] {
+            return QStringList{combo("cbbEmpName"), combo("cbbDepot"),
+                               e->findChild<QPlainTextEdit *>("Mem")->toPlainText(), box("edtOldCode"),
+                               combo("cbbCLtype"), box("cbeClient"), box("edtAuditer"), box("edtMaker")};
+        };
+        QStringList expected;
+        for (const QString &f : headerFields)
+            expected << oddText(f.toLatin1().constData());
+        EXPECT_EQ(shown(), expected);
+        ASSERT_EQ(e->lines().count(), 2);
+        for (int line = 0; line < 2; ++line)
+            for (const QString &f : lineFields) {
+                const int column = e->grid()->columnIndex(f);
+                ASSERT_GE(column, 0) << f.toStdString();
+                EXPECT_EQ(e->grid()->displayText(line, column), oddText(f.toLatin1().constData()) + QString::number(line))
+                    << f.toStdString();
+            }
+
+        // "修改" then "保存" stores the bill as it was; only the maker becomes the operator who saved.
+        e->tbEditClick();
+        ASSERT_TRUE(e->inEntry());
+        EXPECT_EQ(shown(), expected) << "shown whole in entry too";
+        e->tbSaveClick();
+        ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
+        for (const QString &f : headerFields) {
+            const QString stored = scalarOf(db(), "SELECT " + f + " FROM DepotM WHERE F_Code = ?", {number}).toString();
+            EXPECT_EQ(stored, f == "F_Maker" ? loginContext().OperName : oddText(f.toLatin1().constData()))
+                << f.toStdString();
+        }
+        for (const QString &f : lineFields) {
+            auto q = db().exec("SELECT " + f + " FROM DepotD WHERE F_Code = ? ORDER BY F_ID", {number});
+            ASSERT_TRUE(q.ok());
+            QStringList stored;
+            while (q->next())
+                stored << q->value(0).toString();
+            EXPECT_EQ(stored, QStringList({oddText(f.toLatin1().constData()) + "0", oddText(f.toLatin1().constData()) + "1"}))
+                << f.toStdString();
+        }
+    }
+
+    // A caller's texts are not cut either.
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    ASSERT_TRUE(e->startNewBill());
+    e->appendBillLine({{"F_GoodCode", "G1"}, {"F_GoodName", "G1名"}, {"F_Amount", 1.0}});
+    e->setOldCode(oddText("caller"));
+    e->setEmpName(oddText("handler"));
+    e->tbSaveClick();
+    ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(scalarOf(db(), "SELECT F_OldCode FROM DepotM WHERE F_Code = ?", {e->currentNumber()}).toString(),
+              oddText("caller"));
+    EXPECT_EQ(scalarOf(db(), "SELECT F_EmpName FROM DepotM WHERE F_Code = ?", {e->currentNumber()}).toString(),
+              oddText("handler"));
+    // What is typed keeps the column's limit.
+    auto *oldCode = e->findChild<QLineEdit *>("edtOldCode");
+    e->tbNewClick();
+    EXPECT_EQ(oldCode->maxLength(), 50);
+}
+
+TARVIK_ENGINE_TESTS(BillEntryTest);

@@ -89,7 +89,20 @@ BillEditor::BillEditor(const BillKind &kind, QWidget *parent)
     buildUi();
     setupGrid();
     connect(&m_lines, &RowSet::valueChanged, this, &BillEditor::onLineValueChanged);
-    connect(&m_lines, &RowSet::reset, this, [this] { refreshStock(); });
+    connect(&m_lines, &RowSet::reset, this, [this] {
+        m_typingRow = -1;
+        refreshStock();
+    });
+    connect(&m_lines, &RowSet::rowRemoved, this, [this](int row) {
+        if (row == m_typingRow)
+            m_typingRow = -1;
+        else if (row < m_typingRow)
+            --m_typingRow;
+    });
+    connect(&m_lines, &RowSet::rowInserted, this, [this](int row) {
+        if (m_typingRow >= row)
+            ++m_typingRow;
+    });
     qApp->installEventFilter(this);
     resize(752, 533);
     applyState();

@@ -140,6 +140,7 @@ private:
     void fillFromItem(int row, const QVariantMap &item);
     void onLineValueChanged(int row, int field);
     void onBarcodeEnter();
+    void lookedUp(int row); // the line's item was looked up or filled: it is no longer the line being typed
     void onBarcodeToggled(bool down);
     void onEditButton(int row, const QString &field);
     void openItemChooser();
@@ -162,6 +163,9 @@ private:
     bool m_atEnd = false;
     bool m_shown = false;
     bool m_settingTotal = false;
+    // The line being typed: a new line whose code has not been looked up yet (-1: none). A scanned bar
+    // code takes its place; every other line stays.
+    int m_typingRow = -1;
     QHash<QString, double> m_stock; // stock without the current bill, per item
     int m_stockReads = 0;
 

@@ -89,6 +89,7 @@ void BillEditor::appendBillLine(const QVariantMap &fields)
             if (f >= 0)
                 m_lines.setValue(last, f, it.value());
         }
+        lookedUp(last);
         return;
     }
     QVariantMap known;
@@ -381,6 +382,7 @@ void BillEditor::actAddExecute()
     m_grid->commitEdit();
     const int row = m_lines.append();
     m_lines.setValue(row, QStringLiteral("F_Code"), m_currentNumber);
+    m_typingRow = row;
     m_grid->setCurrentRow(row);
     const int first = firstColumn();
     if (first >= 0)

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 using namespace tarvik;
 using namespace tarvik::bills;
@@ -121,6 +122,53 @@ TEST_P(BillEntryTest, long_texts_with_quotes_percent_signs_and_backslashes_are_s
     auto *oldCode = e->findChild<QLineEdit *>("edtOldCode");
     e->tbNewClick();
     EXPECT_EQ(oldCode->maxLength(), 50);
+}
+
+TEST_P(BillEntryTest, a_scanned_bar_code_drops_a_new_line_whose_code_was_typed_but_never_entered)
+{
+    ScriptedPrompts prompts;
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    e->barcodeButton()->setChecked(true);
+    QTableView *view = e->grid()->view();
+    enum class Leave { Tab, Click };
+    for (const Leave leave : {Leave::Tab, Leave::Click}) {
+        SCOPED_TRACE(int(leave));
+        e->tbNewClick();
+        ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
+        typeCell(*e, "G1"); // entered: looked up, on to the quantity
+        typeCell(*e, "2");  // a new line
+        ASSERT_EQ(e->lines().count(), 2);
+
+        // The next code is typed, and the cell left without Enter.
+        for (QChar c : QStringLiteral("G3"))
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, c.toLatin1());
+        if (leave == Leave::Tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        } else {
+            const QRect cell = view->visualRect(view->model()->index(1, e->grid()->columnIndex("F_Amount")));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(e->lines().text(1, "F_GoodCode"), QStringLiteral("G3"));
+        EXPECT_TRUE(e->lines().text(1, "F_GoodName").isEmpty()) << "never looked up";
+
+        e->barcodeEdit()->setText("69G2");
+        QTest::keyClick(e->barcodeEdit(), Qt::Key_Return);
+        ASSERT_EQ(e->lines().count(), 2) << "the line being typed gave way to the scanned one";
+        EXPECT_EQ(e->lines().text(0, "F_GoodCode"), QStringLiteral("G1"));
+        EXPECT_DOUBLE_EQ(e->lines().value(0, "F_Amount").toDouble(), 2);
+        EXPECT_EQ(e->lines().text(1, "F_GoodCode"), QStringLiteral("G2"));
+        EXPECT_EQ(e->lines().text(1, "F_GoodName"), QStringLiteral("G2名"));
+
+        // A scanned line is never the line being typed: the next scan keeps it.
+        e->barcodeEdit()->setText("69G1");
+        QTest::keyClick(e->barcodeEdit(), Qt::Key_Return);
+        EXPECT_EQ(e->lines().count(), 3);
+        e->tbSaveClick();
+        ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
+        EXPECT_EQ(storedLines(e->currentNumber()), 3);
+    }
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join('\n').toStdString();
 }
 
 TARVIK_ENGINE_TESTS(BillEntryTest);

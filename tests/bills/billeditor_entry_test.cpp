@@ -4,7 +4,9 @@
 #include "support/scriptedprompts.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -169,6 +171,104 @@ TEST_P(BillEntryTest, a_scanned_bar_code_drops_a_new_line_whose_code_was_typed_b
         EXPECT_EQ(storedLines(e->currentNumber()), 3);
     }
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join('\n').toStdString();
+}
+
+TEST_P(BillEntryTest, grid_actions_buttons_and_the_delete_key_with_each_editor_s_questions)
+{
+    struct Kind {
+        int flag;
+        const char *lineQuestion; // "%1": the line's material name
+        const char *billQuestion; // "%1": the number
+    };
+    struct Case {
+        const char *what;
+        bool entry;
+        std::function<void(BillEditor &)> act;
+        int answer;           // to the question asked, if any
+        bool asksLine;        // the delete-line question
+        bool asksBill;        // the delete-bill question
+        const char *question; // another question expected
+        const char *dialog;   // the title of a dialog expected
+        int lineChange;       // lines shown afterwards, less the two of the bill
+    };
+    auto key = [](Qt::Key k) { return [k](BillEditor &e) { QTest::keyClick(e.grid()->view(), k); }; };
+    auto button = [](const char *name) {
+        return [name](BillEditor &e) { e.findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+    };
+    const QList<Case> cases = {
+        {"F9", true, key(Qt::Key_F9), MsgOk, false, false, nullptr, nullptr, +1},
+        {"增行", true, button("Button1"), MsgOk, false, false, nullptr, nullptr, +1},
+        {"F9 outside entry", false, key(Qt::Key_F9), MsgOk, false, false, nullptr, nullptr, +1},
+        {"F10", true, key(Qt::Key_F10), MsgOk, true, false, nullptr, nullptr, -1},
+        {"F10 cancelled", true, key(Qt::Key_F10), MsgCancel, true, false, nullptr, nullptr, 0},
+        {"删行", true, button("Button2"), MsgOk, true, false, nullptr, nullptr, -1},
+        {"F11", true, key(Qt::Key_F11), MsgCancel, false, false, nullptr, "字段列表", 0},
+        {"F12 cancelled", true, key(Qt::Key_F12), MsgCancel, false, false, "真的要保存当前网格设置吗？", nullptr, 0},
+        {"Delete in entry", true, key(Qt::Key_Delete), MsgOk, false, false, nullptr, nullptr, 0},
+        {"Delete outside entry", false, key(Qt::Key_Delete), MsgCancel, false, true, nullptr, nullptr, 0},
+    };
+    for (const Kind &kind : {Kind{1, "真的要删除当前材料 \"%1\" 吗？", "真的要删除当前原材料入库单 %1吗？"},
+                             Kind{-1, "真的要删除当前原材料 \"%1\" 吗？", "真的要删除当前原材料出库单 %1吗？"}}) {
+        const QString number = storeBill(kind.flag, {{"G1", 1}, {"G2", 2}});
+        std::unique_ptr<BillEditor> e;
+        if (kind.flag == 1)
+            e = openEditor<TfrmInGoodDeptGL>();
+        else
+            e = openEditor<TfrmOutGoodDeptGL>();
+        const QString layoutRows = "SELECT COUNT(*) FROM cfg_Grid WHERE lower(F_name) = lower(?)";
+        const int layout = scalarOf(db(), layoutRows, {e->kind().gridName}).toInt();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(kind.flag) + " " + c.what);
+            ScriptedPrompts prompts;
+            prompts.answerMessages({c.answer});
+            QStringList dialogs;
+            prompts.answerDialog([&](QDialog &d) {
+                dialogs << d.windowTitle();
+                return int(QDialog::Rejected);
+            });
+            e->openBill(number, today());
+            ASSERT_EQ(e->currentNumber(), number);
+            if (c.entry) {
+                e->tbEditClick();
+                ASSERT_TRUE(e->inEntry());
+            }
+            e->grid()->setCurrentRow(0);
+            e->grid()->view()->setFocus();
+            c.act(*e);
+            QApplication::processEvents();
+
+            QStringList questions;
+            if (c.asksLine)
+                questions << QString::fromUtf8(kind.lineQuestion).arg("G1名");
+            if (c.asksBill)
+                questions << QString::fromUtf8(kind.billQuestion).arg(number);
+            if (c.question)
+                questions << QString::fromUtf8(c.question);
+            EXPECT_EQ(prompts.texts(), questions);
+            EXPECT_EQ(dialogs, c.dialog ? QStringList{QString::fromUtf8(c.dialog)} : QStringList{});
+            EXPECT_EQ(e->lines().count(), 2 + c.lineChange);
+            if (c.lineChange < 0) {
+                EXPECT_EQ(e->lines().text(0, "F_GoodCode"), QStringLiteral("G2")) << "the current line went";
+            }
+            EXPECT_EQ(storedLines(number), 2) << "a grid action stores nothing";
+            if (e->inEntry())
+                e->tbCancelClick();
+        }
+        EXPECT_EQ(scalarOf(db(), layoutRows, {e->kind().gridName}).toInt(), layout) << "no layout was saved";
+    }
+}
+
+TEST_P(BillEntryTest, excel_import_tells_the_user_it_is_not_available_yet)
+{
+    ScriptedPrompts prompts;
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    e->tbNewClick();
+    e->findChild<QPushButton *>("sbExcel")->click();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Excel导入功能尚未提供，请逐行录入或使用条码输入。"));
+    EXPECT_EQ(prompts.shown[0].kind, MsgInfo);
+    EXPECT_EQ(e->lines().count(), 1) << "the bill is as it was";
+    EXPECT_TRUE(e->inEntry());
 }
 
 TARVIK_ENGINE_TESTS(BillEntryTest);

@@ -722,8 +722,6 @@ void BillEditor::prepareLineGrid()
     // The chooser opens from the code column as well as from the name column.
     if (const int code = m_grid->columnIndex(QStringLiteral("F_GoodCode")); code >= 0)
         m_grid->setColumnEditButton(code, true);
-    if (const int tm = m_grid->columnIndex(QStringLiteral("F_TMcode")); tm >= 0)
-        m_grid->setColumnReadOnly(tm, true);
 }
 
 void BillEditor::endLineEditing()

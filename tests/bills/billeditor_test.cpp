@@ -85,6 +85,12 @@ TEST_P(BillEditorTest, buttons_follow_the_state_and_the_operator_rights)
     EXPECT_TRUE(e->headerBox()->isEnabled());
     EXPECT_FALSE(e->grid()->isReadOnly());
     EXPECT_NE(e->grid()->popupMenu(), nullptr);
+    // The texts copied from the material master are not typed; code, bar code, quantities and the rest are.
+    for (int i = 0; i < e->grid()->columnCount(); ++i) {
+        const QString field = e->grid()->column(i).field.toLower();
+        const bool fromMaster = QStringList{"f_goodname", "f_type", "f_spec", "f_address", "f_unit"}.contains(field);
+        EXPECT_EQ(e->grid()->column(i).readOnly, fromMaster) << field.toStdString();
+    }
     e->tbCancelClick();
     EXPECT_FALSE(e->inEntry());
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 0) << "cancel writes nothing";

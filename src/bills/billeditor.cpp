@@ -456,6 +456,8 @@ QWidget *BillEditor::buildBottomBand()
         m_sbTM->setCheckable(true);
         connect(m_sbTM, &QToolButton::toggled, this, &BillEditor::onBarcodeToggled);
         l->addWidget(m_sbTM);
+    }
+    if (m_kind.importKind > 0) {
         m_sbExcel = new QPushButton(QStringLiteral("Excel导入"), m_pZD);
         m_sbExcel->setObjectName(QStringLiteral("sbExcel"));
         connect(m_sbExcel, &QPushButton::clicked, this, [] {

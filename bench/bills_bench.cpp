@@ -1,6 +1,6 @@
 // bills-bench: the bill store's main actions on a generated database, each timed
 // against the bare statements that read or write the same rows, with the number
-// of statements each runs (SQLite, counted by the engine's own trace hook).
+// of statements each runs (counted by the connection on both engines).
 //
 //   bills-bench --sqlite GENERATED.db [--reps N]   works on a copy of the file
 //   bills-bench --pg URI [--reps N]                works in the database itself (adds bills)
@@ -14,72 +14,70 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDriver>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
-
-#ifdef BILLS_BENCH_TRACE
-#include <sqlite3.h>
-#endif
 
 using namespace tarvik;
 using namespace tarvik::bills;
 
 namespace {
 
-long long g_statements = 0;
+Database *g_db = nullptr;
+long long g_bare = 0; // statements the bare versions run on the driver directly
 
-#ifdef BILLS_BENCH_TRACE
-int countStatement(unsigned, void *, void *, void *)
+// A bare statement: run on the driver, counted here.
+bool run(QSqlQuery &q)
 {
-    ++g_statements;
-    return 0;
+    ++g_bare;
+    return q.exec();
 }
-#endif
 
-bool installCounter(Database &db)
+long long statementsSoFar()
 {
-#ifdef BILLS_BENCH_TRACE
-    if (!db.isSqlite())
-        return false;
-    QVariant v = db.handle().driver()->handle();
-    if (qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *h = *static_cast<sqlite3 **>(v.data());
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countStatement, nullptr);
-    return true;
-#else
-    Q_UNUSED(db);
-    return false;
-#endif
+    return g_db->statementCount() + g_bare;
 }
 
 struct Measure {
     double medianMs = 0;
+    double cpuMs = 0;         // this program's own processor time (the server's is not in it)
     long long statements = 0; // per run
 };
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Runs `prepare` (untimed) and `action` (timed) `reps` times.
 Measure measure(int reps, const std::function<void(int)> &prepare, const std::function<void(int)> &action)
 {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     long long statements = 0;
     for (int i = 0; i < reps; ++i) {
         if (prepare)
             prepare(i);
-        const long long before = g_statements;
+        const long long before = statementsSoFar();
         QElapsedTimer t;
         t.start();
+        const double cpuBefore = threadCpuMs();
         action(i);
+        cpu.push_back(threadCpuMs() - cpuBefore);
         times.push_back(t.nsecsElapsed() / 1e6);
-        statements += g_statements - before;
+        statements += statementsSoFar() - before;
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], statements / reps};
+    return {median(times), median(cpu), statements / reps};
 }
 
 void fail(const QString &what, const Error &e)
@@ -102,13 +100,12 @@ void check(Result<void> r, const char *what)
         fail(QString::fromUtf8(what), r.error());
 }
 
-void report(const char *action, const Measure &m, const Measure &bare, bool counted)
+void report(const char *action, const Measure &m, const Measure &bare)
 {
-    std::printf("%-44s %9.2f ms  bare %9.2f ms  ratio %5.2f", action, m.medianMs, bare.medianMs,
-                bare.medianMs > 0 ? m.medianMs / bare.medianMs : 0.0);
-    if (counted)
-        std::printf("  statements %lld (bare %lld)", m.statements, bare.statements);
-    std::printf("\n");
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("%-44s %8.2f ms  bare %8.2f ms  ratio %5.2f  (cpu %7.2f / %7.2f ms, ratio %5.2f)  statements %lld (bare %lld)\n",
+                action, m.medianMs, bare.medianMs, ratio(m.medianMs, bare.medianMs), m.cpuMs, bare.cpuMs,
+                ratio(m.cpuMs, bare.cpuMs), m.statements, bare.statements);
 }
 
 QStringList materialCodes(Database &db, int count, int offset)
@@ -133,17 +130,28 @@ void fillLines(RowSet &lines, const QStringList &codes, double quantity)
                          {QStringLiteral("F_TotalPrice"), quantity * 2.5}});
 }
 
+// A new bill as the editor holds it before "保存": its number drawn, its lines typed.
+struct NewBill {
+    BillHeader header;
+    RowSet lines;
+};
+
+void startBill(BillStore &store, NewBill &bill, const QStringList &codes, double quantity)
+{
+    bill.header = BillHeader();
+    bill.header.code = check(store.drawNumber(), "draw");
+    bill.header.makeDate = today();
+    bill.header.date = today().toString(QStringLiteral("yyyy-MM-dd"));
+    check(store.openNewLines(bill.lines), "lines");
+    fillLines(bill.lines, codes, quantity);
+}
+
 QString saveBill(BillStore &store, const QStringList &codes, double quantity)
 {
-    BillHeader h;
-    h.code = check(store.drawNumber(), "draw");
-    h.makeDate = today();
-    h.date = today().toString(QStringLiteral("yyyy-MM-dd"));
-    RowSet lines;
-    check(store.openNewLines(lines), "lines");
-    fillLines(lines, codes, quantity);
-    check(store.save(h, lines), "save");
-    return h.code;
+    NewBill bill;
+    startBill(store, bill, codes, quantity);
+    check(store.save(bill.header, bill.lines), "save");
+    return bill.header.code;
 }
 
 } // namespace
@@ -186,7 +194,7 @@ int main(int argc, char **argv)
     TdmData dm(std::move(*opened));
     dmData = &dm;
     Database &db = dm.db();
-    const bool counted = installCounter(db);
+    g_db = &db;
     loginContext().OperCode = QStringLiteral("000");
     loginContext().OperName = QStringLiteral("基准测试");
     // Days after every bill already there (the generated years, earlier runs on a server), so the
@@ -195,22 +203,26 @@ int main(int argc, char **argv)
     const QDate benchDay = (lastDay.isValid() ? lastDay : QDate(2025, 1, 1)).addDays(1);
     setFixedNow(QDateTime(benchDay, QTime(10, 0)));
 
-    std::printf("database: %s, %lld bill lines, %d repetitions, median times\n", qPrintable(db.spec().display()),
+    std::printf("database: %s, %lld bill lines, %d repetitions, median times (cpu: this program's processor time)\n",
+                qPrintable(db.spec().display()),
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM DepotD")).valueOr(0).toLongLong(), reps);
 
     BillStore receipts(dm, BillKind::byFlag(1));
     BillStore issues(dm, BillKind::byFlag(-1));
     const QStringList codes200 = materialCodes(db, 200, 1000);
 
-    // 1. Saving a new 200-line receipt.
-    Measure save = measure(reps, {}, [&](int) { saveBill(receipts, codes200, 3); });
+    // 1. Saving a new 200-line receipt ("保存": the number was drawn and the lines typed before).
+    NewBill pending;
+    Measure save = measure(
+        reps, [&](int) { startBill(receipts, pending, codes200, 3); },
+        [&](int) { check(receipts.save(pending.header, pending.lines), "save"); });
     int bareNo = 0;
     Measure bareSave = measure(reps, {}, [&](int) {
         const QString number = QStringLiteral("BARE%1").arg(++bareNo, 6, 10, QLatin1Char('0'));
         Transaction tx(db);
         QSqlQuery line(db.handle());
         line.prepare(QStringLiteral("INSERT INTO DepotD (F_Code, F_GoodCode, F_GoodName, F_Unit, F_amount, F_price,"
-                                    " F_totalPrice) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                                    " F_totalPrice, F_flag) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"));
         for (const QString &code : codes200) {
             line.addBindValue(number);
             line.addBindValue(code);
@@ -219,7 +231,7 @@ int main(int argc, char **argv)
             line.addBindValue(3.0);
             line.addBindValue(2.5);
             line.addBindValue(7.5);
-            line.exec();
+            run(line);
         }
         QSqlQuery head(db.handle());
         head.prepare(QStringLiteral("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag, F_MakeDate, F_date, F_Maker,"
@@ -228,10 +240,10 @@ int main(int argc, char **argv)
                                               Database::bindValue(today(), db.engine()), QStringLiteral("基准测试"),
                                               600.0, 1500.0})
             head.addBindValue(v);
-        head.exec();
+        run(head);
         check(tx.commit(), "bare commit");
     });
-    report("save a new 200-line receipt", save, bareSave, counted);
+    report("save a new 200-line receipt", save, bareSave);
 
     // 2. Approving a 200-line issue with its stock test (every line asks: quantities exceed stock).
     QStringList toApprove;
@@ -252,12 +264,12 @@ int main(int argc, char **argv)
             QSqlQuery q(db.handle());
             q.prepare(QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ?"));
             q.addBindValue(number);
-            q.exec();
+            run(q);
             while (q.next()) {
             }
             q.prepare(QStringLiteral("SELECT F_GoodCode, F_amount FROM DepotD WHERE F_Code = ?"));
             q.addBindValue(number);
-            q.exec();
+            run(q);
             while (q.next()) {
             }
             q.prepare(QStringLiteral("SELECT d.F_GoodCode, SUM(d.F_amount * m.F_OperFlag) FROM DepotD d"
@@ -266,24 +278,24 @@ int main(int argc, char **argv)
                                      " AND m.F_Flag IN (1, -1, 2, -2) AND d.F_Code <> ? GROUP BY d.F_GoodCode"));
             q.addBindValue(number);
             q.addBindValue(number);
-            q.exec();
+            run(q);
             while (q.next()) {
             }
             q.prepare(QStringLiteral("SELECT F_code, SUM(F_amount) FROM t_goods WHERE F_flag = ? AND F_code IN"
                                      " (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?) GROUP BY F_code"));
             q.addBindValue(Database::bindValue(false, db.engine()));
             q.addBindValue(number);
-            q.exec();
+            run(q);
             while (q.next()) {
             }
             q.prepare(QStringLiteral("UPDATE DepotM SET F_Auditer = ?, F_CheckFlag = ? WHERE F_Code = ?"));
             q.addBindValue(QStringLiteral("基准测试"));
             q.addBindValue(Database::bindValue(true, db.engine()));
             q.addBindValue(number);
-            q.exec();
+            run(q);
             check(tx.commit(), "bare approve commit");
         });
-    report("approve a 200-line issue with its stock test", approve, bareApproveM, counted);
+    report("approve a 200-line issue with its stock test", approve, bareApproveM);
 
     // 3. A day list of 50 issues with 20 lines each: the list, then every bill's lines and the
     //    stock of its materials (what the editor reads to show each bill with its red cells).
@@ -316,7 +328,7 @@ int main(int argc, char **argv)
         q.prepare(QStringLiteral("SELECT * FROM DepotM WHERE F_Flag = ? AND F_date = ? ORDER BY F_Code"));
         q.addBindValue(-1);
         q.addBindValue(Database::bindValue(today(), db.engine()));
-        q.exec();
+        run(q);
         QStringList numbers;
         while (q.next())
             numbers << q.value(1).toString();
@@ -325,7 +337,7 @@ int main(int argc, char **argv)
         for (const QString &number : numbers) {
             l.prepare(QStringLiteral("SELECT * FROM DepotD WHERE F_Code = ? ORDER BY F_ID"));
             l.addBindValue(number);
-            l.exec();
+            run(l);
             while (l.next()) {
             }
             l.prepare(QStringLiteral("SELECT d.F_GoodCode, SUM(d.F_amount * m.F_OperFlag) FROM DepotD d"
@@ -334,19 +346,19 @@ int main(int argc, char **argv)
                                      " AND m.F_Flag IN (1, -1, 2, -2) AND d.F_Code <> ? GROUP BY d.F_GoodCode"));
             l.addBindValue(number);
             l.addBindValue(number);
-            l.exec();
+            run(l);
             while (l.next()) {
             }
             l.prepare(QStringLiteral("SELECT F_code, SUM(F_amount) FROM t_goods WHERE F_flag = ? AND F_code IN"
                                      " (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?) GROUP BY F_code"));
             l.addBindValue(Database::bindValue(false, db.engine()));
             l.addBindValue(number);
-            l.exec();
+            run(l);
             while (l.next()) {
             }
         }
     }));
-    report("day list of 50 issues, each with lines+stock", dayList, bareDay, counted);
+    report("day list of 50 issues, each with lines+stock", dayList, bareDay);
 
     // 4. The same in the issue editor: open on the day, then step through every bill ("后项").
     Measure editor = measure(reps, {}, warm([&](int) {
@@ -358,6 +370,6 @@ int main(int argc, char **argv)
         if (e.dayList().count() != 50 || e.lines().count() != 20)
             fail(QStringLiteral("editor"), makeError(QStringLiteral("expected 50 bills of 20 lines")));
     }));
-    report("issue editor: open the day, step through 50", editor, bareDay, counted);
+    report("issue editor: open the day, step through 50", editor, bareDay);
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "bills/billeditor.h"
 
 #include "data/dmdata.h"
-#include "data/forms.h"
 #include "data/grid/datagrid.h"
 #include "data/grid/gridservices.h"
 #include "data/prompts.h"
@@ -14,7 +13,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tarvik::bills {
 
@@ -54,11 +54,16 @@ QComboBox *codeListBox(QWidget *parent)
     return c;
 }
 
+// The property holding a box's typing limit, the length of its column.
+const char kTypingLimit[] = "typingLimit";
+
 void limitTo(QLineEdit *edit, const QString &column)
 {
     if (const TableDef *t = findTable(QStringLiteral("DepotM")))
-        if (const ColumnDef *c = t->column(column); c && c->length > 0)
+        if (const ColumnDef *c = t->column(column); c && c->length > 0) {
             edit->setMaxLength(c->length);
+            edit->setProperty(kTypingLimit, c->length);
+        }
 }
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -82,7 +87,20 @@ BillEditor::BillEditor(const BillKind &kind, QWidget *parent)
     buildUi();
     setupGrid();
     connect(&m_lines, &RowSet::valueChanged, this, &BillEditor::onLineValueChanged);
-    connect(&m_lines, &RowSet::reset, this, [this] { refreshStock(); });
+    connect(&m_lines, &RowSet::reset, this, [this] {
+        m_typingRow = -1;
+        refreshStock();
+    });
+    connect(&m_lines, &RowSet::rowRemoved, this, [this](int row) {
+        if (row == m_typingRow)
+            m_typingRow = -1;
+        else if (row < m_typingRow)
+            --m_typingRow;
+    });
+    connect(&m_lines, &RowSet::rowInserted, this, [this](int row) {
+        if (m_typingRow >= row)
+            ++m_typingRow;
+    });
     qApp->installEventFilter(this);
     resize(752, 533);
     applyState();
@@ -300,10 +318,22 @@ QWidget *BillEditor::buildHeaderBox()
         m_cbbCLtype = codeListBox(m_groupBox);
         m_cbbCLtype->setObjectName(m_kind.productStore() ? QStringLiteral("cbbCPtype") : QStringLiteral("cbbCLtype"));
     }
+    QWidget *clientField = nullptr;
     if (m_kind.hasClient()) {
-        m_cbeClient = new QLineEdit(m_groupBox);
+        clientField = new QWidget(m_groupBox);
+        auto *cl = new QHBoxLayout(clientField);
+        cl->setContentsMargins(0, 0, 0, 0);
+        cl->setSpacing(0);
+        m_cbeClient = new QLineEdit(clientField);
         m_cbeClient->setObjectName(QStringLiteral("cbeClient"));
         limitTo(m_cbeClient, QStringLiteral("F_client"));
+        m_cbeClientButton = new QToolButton(clientField);
+        m_cbeClientButton->setObjectName(QStringLiteral("cbeClientButton"));
+        m_cbeClientButton->setText(QStringLiteral("…"));
+        m_cbeClientButton->setFocusPolicy(Qt::NoFocus);
+        connect(m_cbeClientButton, &QToolButton::clicked, this, &BillEditor::cbeClientButtonClick);
+        cl->addWidget(m_cbeClient, 1);
+        cl->addWidget(m_cbeClientButton);
     }
     if (m_kind.hasScCode()) {
         m_edtSCcode = new QLineEdit(m_groupBox);
@@ -326,7 +356,7 @@ QWidget *BillEditor::buildHeaderBox()
         put(0, 0, caption(QStringLiteral("单据编号："), m_groupBox), m_edtCode);
         put(0, 1, caption(m_kind.makeDateCaption, m_groupBox), m_dtpMakeDate);
         put(0, 2, caption(m_kind.typeCaption, m_groupBox), m_cbbCLtype);
-        put(1, 0, caption(m_kind.clientCaption, m_groupBox), m_cbeClient);
+        put(1, 0, caption(m_kind.clientCaption, m_groupBox), clientField);
         put(1, 1, caption(QStringLiteral("部    门："), m_groupBox), m_cbbDepot);
         put(1, 2, caption(QStringLiteral("经 手 人："), m_groupBox), m_cbbEmpName);
         put(2, 0, caption(QStringLiteral("备    注："), m_groupBox), m_mem);
@@ -342,8 +372,8 @@ QWidget *BillEditor::buildHeaderBox()
         else
             put(0, 2, caption(QStringLiteral("经 手 人："), m_groupBox), m_cbbEmpName);
         put(1, 0, caption(QStringLiteral("部    门："), m_groupBox), m_cbbDepot);
-        if (m_cbeClient)
-            put(1, 1, caption(m_kind.clientCaption, m_groupBox), m_cbeClient);
+        if (clientField)
+            put(1, 1, caption(m_kind.clientCaption, m_groupBox), clientField);
         if (m_cbbCLtype)
             put(1, 2, caption(QStringLiteral("经 手 人："), m_groupBox), m_cbbEmpName);
         if (m_edtSCcode) {
@@ -424,6 +454,8 @@ QWidget *BillEditor::buildBottomBand()
         m_sbTM->setCheckable(true);
         connect(m_sbTM, &QToolButton::toggled, this, &BillEditor::onBarcodeToggled);
         l->addWidget(m_sbTM);
+    }
+    if (m_kind.importKind > 0) {
         m_sbExcel = new QPushButton(QStringLiteral("Excel导入"), m_pZD);
         m_sbExcel->setObjectName(QStringLiteral("sbExcel"));
         connect(m_sbExcel, &QPushButton::clicked, this, [] {
@@ -632,11 +664,9 @@ void BillEditor::showBlankBill()
         if (box)
             box->setEditText(QString());
     m_mem->clear();
-    m_edtOldCode->clear();
-    if (m_edtSCcode)
-        m_edtSCcode->clear();
-    if (m_cbeClient)
-        m_cbeClient->clear();
+    for (QLineEdit *box : {m_edtOldCode, m_edtSCcode, m_cbeClient})
+        if (box)
+            setWholeText(box, QString());
     m_edtMaker->clear();
     m_edtAuditer->clear();
     m_edtDate->setText(today().toString(QStringLiteral("yyyy-MM-dd")));
@@ -660,10 +690,10 @@ void BillEditor::showCurrentBill()
     if (m_cbbCLtype)
         m_cbbCLtype->setEditText(h.clType);
     if (m_cbeClient)
-        m_cbeClient->setText(h.client);
-    m_edtOldCode->setText(h.oldCode);
+        setWholeText(m_cbeClient, h.client);
+    setWholeText(m_edtOldCode, h.oldCode);
     if (m_edtSCcode)
-        m_edtSCcode->setText(h.scCode);
+        setWholeText(m_edtSCcode, h.scCode);
     m_mem->setPlainText(h.mem);
     m_edtMaker->setText(h.maker);
     m_edtAuditer->setText(h.auditer);
@@ -692,8 +722,6 @@ void BillEditor::prepareLineGrid()
     // The chooser opens from the code column as well as from the name column.
     if (const int code = m_grid->columnIndex(QStringLiteral("F_GoodCode")); code >= 0)
         m_grid->setColumnEditButton(code, true);
-    if (const int tm = m_grid->columnIndex(QStringLiteral("F_TMcode")); tm >= 0)
-        m_grid->setColumnReadOnly(tm, true);
 }
 
 void BillEditor::endLineEditing()
@@ -705,6 +733,16 @@ void BillEditor::endLineEditing()
         if (const int c = m_grid->columnIndex(QString::fromLatin1(f)); c >= 0)
             m_grid->setColumnEditButton(c, false);
     m_grid->setReadOnly(true);
+}
+
+void BillEditor::setWholeText(QLineEdit *edit, const QString &text)
+{
+    // The column itself keeps any length (imports and other programs may write more than is typed
+    // here); a box that cut it would save the cut text back.
+    const QVariant limit = edit->property(kTypingLimit);
+    if (limit.isValid())
+        edit->setMaxLength(std::max(limit.toInt(), int(text.size())));
+    edit->setText(text);
 }
 
 void BillEditor::showError(const Error &error)
@@ -724,58 +762,6 @@ void BillEditor::refillCodeList(QComboBox *box)
     if (type.isEmpty() || !dmData)
         return;
     dmData->FillComboItems(QStringLiteral("SELECT F_name FROM t_code WHERE F_type = ? ORDER BY F_ID"), {type}, box);
-}
-
-// ---------------------------------------------------------------- opening
-
-namespace {
-
-template <typename T>
-BillEditor *showEditor()
-{
-    return ShowChildForm<T>();
-}
-
-} // namespace
-
-BillEditor *showBillEditor(int billFlag)
-{
-    switch (billFlag) {
-    case 1: return showEditor<TfrmInGoodDeptGL>();
-    case -1: return showEditor<TfrmOutGoodDeptGL>();
-    default: return nullptr;
-    }
-}
-
-BillEditor *showBillInEditor(int billFlag, const QString &number, const QDate &madeDate)
-{
-    BillEditor *e = showBillEditor(billFlag);
-    if (e) {
-        SetFormPlacement(e, 1);
-        e->openBill(number, madeDate);
-    }
-    return e;
-}
-
-int execBillInEditor(int billFlag, const QString &number, const QDate &madeDate)
-{
-    BillEditor *e = nullptr;
-    switch (billFlag) {
-    case 1: e = new TfrmInGoodDeptGL; break;
-    case -1: e = new TfrmOutGoodDeptGL; break;
-    default: return QDialog::Rejected;
-    }
-    QDialog window(mainWindow());
-    window.setWindowTitle(e->windowTitle());
-    auto *l = new QVBoxLayout(&window);
-    l->setContentsMargins(0, 0, 0, 0);
-    e->setParent(&window);
-    l->addWidget(e);
-    window.resize(e->size());
-    e->openBill(number, madeDate);
-    // "退出" closes the window around the editor.
-    QObject::connect(e->action(QStringLiteral("tbExit")), &QAction::triggered, &window, &QDialog::accept);
-    return prompts().execDialog(window);
 }
 
 } // namespace tarvik::bills

@@ -65,6 +65,8 @@ public:
     void printBill(int variant);
     void designBill(int variant);
     void tbExitClick();
+    // The partner field's chooser button: suppliers or customers, starting from the field's text.
+    void cbeClientButtonClick();
 
     // Grid actions.
     void actAddExecute();
@@ -128,6 +130,8 @@ private:
     BillHeader headerFromScreen() const;
     void reloadOn(const QString &number);
     void showError(const Error &error);
+    // Puts a stored or handed-over text into a box whole, even when it is longer than what may be typed there.
+    static void setWholeText(QLineEdit *edit, const QString &text);
     bool requireBill() const { return !m_dayList.isEmpty() && m_dayList.current() >= 0; }
     bool shownApproved() const;
 
@@ -136,6 +140,7 @@ private:
     void fillFromItem(int row, const QVariantMap &item);
     void onLineValueChanged(int row, int field);
     void onBarcodeEnter();
+    void lookedUp(int row); // the line's item was looked up or filled: it is no longer the line being typed
     void onBarcodeToggled(bool down);
     void onEditButton(int row, const QString &field);
     void openItemChooser();
@@ -158,6 +163,9 @@ private:
     bool m_atEnd = false;
     bool m_shown = false;
     bool m_settingTotal = false;
+    // The line being typed: a new line whose code has not been looked up yet (-1: none). A scanned bar
+    // code takes its place; every other line stays.
+    int m_typingRow = -1;
     QHash<QString, double> m_stock; // stock without the current bill, per item
     int m_stockReads = 0;
 
@@ -176,6 +184,7 @@ private:
     QDateEdit *m_dtpMakeDate = nullptr;
     QComboBox *m_cbbCLtype = nullptr;
     QLineEdit *m_cbeClient = nullptr;
+    QToolButton *m_cbeClientButton = nullptr;
     QComboBox *m_cbbDepot = nullptr;
     QComboBox *m_cbbEmpName = nullptr;
     QPlainTextEdit *m_mem = nullptr;

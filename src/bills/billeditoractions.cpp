@@ -6,6 +6,7 @@
 #include "data/prompts.h"
 #include "data/report/reportservices.h"
 #include "data/session.h"
+#include "master/clt/dlgcltxz.h"
 #include "master/partnerui.h"
 
 #include <QAbstractItemView>
@@ -88,6 +89,7 @@ void BillEditor::appendBillLine(const QVariantMap &fields)
             if (f >= 0)
                 m_lines.setValue(last, f, it.value());
         }
+        lookedUp(last);
         return;
     }
     QVariantMap known;
@@ -99,7 +101,7 @@ void BillEditor::appendBillLine(const QVariantMap &fields)
 
 void BillEditor::setOldCode(const QString &text)
 {
-    m_edtOldCode->setText(text);
+    setWholeText(m_edtOldCode, text);
 }
 
 void BillEditor::setEmpName(const QString &text)
@@ -365,6 +367,14 @@ void BillEditor::tbExitClick()
     close();
 }
 
+void BillEditor::cbeClientButtonClick()
+{
+    if (!m_entry || !m_cbeClient)
+        return;
+    const auto kind = m_kind.clientChooserFlag == 1 ? PartnerKind::Customer : PartnerKind::Supplier;
+    setWholeText(m_cbeClient, TDlgCltXz::choose(kind, m_cbeClient->text()));
+}
+
 // ---------------------------------------------------------------- grid actions
 
 void BillEditor::actAddExecute()
@@ -372,6 +382,7 @@ void BillEditor::actAddExecute()
     m_grid->commitEdit();
     const int row = m_lines.append();
     m_lines.setValue(row, QStringLiteral("F_Code"), m_currentNumber);
+    m_typingRow = row;
     m_grid->setCurrentRow(row);
     const int first = firstColumn();
     if (first >= 0)

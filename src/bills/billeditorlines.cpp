@@ -84,6 +84,8 @@ void BillEditor::onEnterInGrid(int row, int column, bool *handled)
             *handled = true;
             return;
         }
+        // Found or not, the line was entered: it stays as typed.
+        lookedUp(row);
         if (!*item) {
             ShowMsg(m_kind.missingItemMessage.arg(code), MsgInfo);
             // The line stays as typed; the raw editors go back to the first column.
@@ -196,10 +198,12 @@ void BillEditor::onBarcodeEnter()
         m_edtTM->setFocus();
         return;
     }
-    // The line being typed is dropped: what the cell editor holds, and a new line still without an item.
+    // The line being typed is dropped: what the cell editor holds, and the current line when it is new and
+    // still without an item, or its code was typed but never entered (the keeper left the cell with Tab or a click).
     m_grid->cancelEdit();
     const int current = m_lines.current();
-    if (current >= 0 && m_lines.isNew(current) && m_lines.text(current, QStringLiteral("F_GoodCode")).trimmed().isEmpty())
+    if (current >= 0 && m_lines.isNew(current)
+        && (current == m_typingRow || m_lines.text(current, QStringLiteral("F_GoodCode")).trimmed().isEmpty()))
         m_lines.remove(current);
     auto item = m_store.findItemByBarcode(code);
     if (!item) {
@@ -213,6 +217,7 @@ void BillEditor::onBarcodeEnter()
     }
     const int row = m_lines.append();
     fillFromItem(row, **item);
+    lookedUp(row);
     m_lines.setValue(row, QStringLiteral("F_Amount"), m_rceAmount->value());
     m_grid->setCurrentRow(row);
     m_edtTM->clear();
@@ -259,8 +264,15 @@ bool BillEditor::appendLine(const QVariantMap &line)
             m_lines.setValue(row, f, it.value());
     }
     m_lines.setValue(row, QStringLiteral("F_Code"), m_currentNumber);
+    lookedUp(row);
     m_grid->setCurrentRow(row);
     return true;
+}
+
+void BillEditor::lookedUp(int row)
+{
+    if (row == m_typingRow)
+        m_typingRow = -1;
 }
 
 } // namespace tarvik::bills

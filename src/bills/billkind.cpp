@@ -35,7 +35,6 @@ std::array<BillKind, 8> buildKinds()
     rin.clientCaption = QStringLiteral("供 应 商：");
     rin.clientChooserFlag = 0;
     rin.priceKind = 1;
-    rin.chooserTarget = 1;
     rin.importKind = 10;
     rin.missingItemMessage = kMissingMaterialSpaced;
     rin.deleteLineQuestion = kDeleteMaterial;
@@ -58,7 +57,6 @@ std::array<BillKind, 8> buildKinds()
     rout.typeCodeList = QStringLiteral("clck");
     rout.priceKind = -1;
     rout.stockTest = true;
-    rout.chooserTarget = 2;
     rout.importKind = 11;
     rout.missingItemMessage = kMissingGoods;
     rout.deleteLineQuestion = kDeleteRawMaterial;
@@ -80,8 +78,6 @@ std::array<BillKind, 8> buildKinds()
     req.makeDateCaption = QStringLiteral("领用日期：");
     req.priceKind = -2;
     req.stockTest = true;
-    req.chooserTarget = 3;
-    req.productChooserTarget = 22;
     req.importKind = 12;
     req.missingItemMessage = kMissingGoods;
     req.deleteLineQuestion = kDeleteRawMaterial;
@@ -102,8 +98,6 @@ std::array<BillKind, 8> buildKinds()
     ret.makeDateCaption = QStringLiteral("退料日期：");
     ret.priceKind = 2;
     ret.stockTest = false;
-    ret.chooserTarget = 4;
-    ret.productChooserTarget = 23;
     ret.importKind = 13;
     ret.missingItemMessage = kMissingMaterialSpaced;
 
@@ -126,7 +120,6 @@ std::array<BillKind, 8> buildKinds()
     pin.typeCodeList = QStringLiteral("cprk");
     // Every product-store kind defaults to the last finished goods receipt price.
     pin.priceKind = 3;
-    pin.chooserTarget = 1;
     pin.missingItemMessage = kMissingProduct;
     pin.deleteLineQuestion = kDeleteProduct;
 
@@ -147,7 +140,6 @@ std::array<BillKind, 8> buildKinds()
     pout.typeCaption = QStringLiteral("出库类型：");
     pout.typeCodeList = QStringLiteral("cpck");
     pout.stockTest = true;
-    pout.chooserTarget = 2;
 
     BillKind &sret = k[6];
     sret = pin;
@@ -169,7 +161,6 @@ std::array<BillKind, 8> buildKinds()
     sret.typeCodeList.clear();
     sret.clientCaption = QStringLiteral("客    户：");
     sret.clientChooserFlag = 1;
-    sret.chooserTarget = 31;
 
     BillKind &sale = k[7];
     sale = sret;
@@ -185,7 +176,6 @@ std::array<BillKind, 8> buildKinds()
     sale.gridName = QStringLiteral("OutXiaoshouDeptGL");
     sale.templateBase = QStringLiteral("frOutXiaoshouDeptGL");
     sale.stockTest = true;
-    sale.chooserTarget = 32;
 
     return k;
 }
@@ -236,14 +226,6 @@ const BillKind &BillKind::byFlag(int flag)
             return k;
     Q_ASSERT_X(false, "BillKind::byFlag", "unknown bill kind");
     return all()[0];
-}
-
-const BillKind *BillKind::byScreenClass(const QString &screenClass)
-{
-    for (const auto &k : all())
-        if (k.screenClass.compare(screenClass, Qt::CaseInsensitive) == 0)
-            return &k;
-    return nullptr;
 }
 
 } // namespace tarvik::bills

@@ -13,7 +13,9 @@ namespace tarvik::bills {
 enum class BillGroup { Raw, Production, Finished, Sales };
 
 // Everything that tells the eight stock bill kinds apart. The editor, the
-// store and the printing read it; nothing else is switched on the kind.
+// store and the printing read it; nothing else is switched on the kind. (The
+// choosers' append targets are the editor itself: it tells them its owner
+// column, price kind and excluded bill as a ChooserTarget.)
 struct BillKind {
     int flag = 0;       // DepotM.F_Flag
     int operFlag = 0;   // DepotM.F_OperFlag: +1 in, -1 out
@@ -35,13 +37,10 @@ struct BillKind {
     int clientChooserFlag = -1; // 0 suppliers, 1 customers
     int priceKind = 0;    // bill kind whose last line price is the default price
     bool stockTest = false; // approval tests the stock and the editor marks short quantities
-    int chooserTarget = 0;        // append target of the item chooser
-    int productChooserTarget = 0; // production kinds: the product chooser of the header
-    int importKind = 0;           // spreadsheet import kind (0: none)
+    int importKind = 0;   // spreadsheet import kind of "Excel导入" (0: the editor has no such button)
     QString missingItemMessage;   // "%1" = code
     QString deleteLineQuestion;   // "%1" = item name
 
-    bool inbound() const { return operFlag > 0; }
     bool hasProductLine() const { return group == BillGroup::Production; }
     bool productStore() const { return store == StockProduct; }
     bool hasBarcode() const { return !productStore(); }
@@ -59,7 +58,6 @@ struct BillKind {
     static const std::array<BillKind, 8> &all();
     // The kind with this F_Flag; asserts on an unknown flag.
     static const BillKind &byFlag(int flag);
-    static const BillKind *byScreenClass(const QString &screenClass);
 };
 
 } // namespace tarvik::bills

@@ -376,12 +376,20 @@ QVariant Database::bindValue(const QVariant &v, Engine engine)
     }
 }
 
+void Database::countStatement()
+{
+    ++m_statements;
+    if (m_statementHook)
+        m_statementHook(m_statements);
+}
+
 Result<QSqlQuery> Database::exec(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // Statements without values run unprepared: PostgreSQL cannot prepare DDL and utility statements.
     if (params.isEmpty()) {
+        countStatement();
         if (!q.exec(sql))
             return dbError(genericError(), &q, sql);
         return q;
@@ -390,6 +398,7 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantList &params)
         return dbError(genericError(), &q, sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindValue(params[i], engine()));
+    countStatement();
     if (!q.exec())
         return dbError(genericError(), &q, sql);
     return q;
@@ -405,6 +414,7 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantMap &params)
         const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
         q.bindValue(key, bindValue(it.value(), engine()));
     }
+    countStatement();
     if (!q.exec())
         return dbError(genericError(), &q, sql);
     return q;
@@ -423,6 +433,7 @@ Result<QVariant> Database::scalar(const QString &sql, const QVariantList &params
     QSqlQuery &q = *it->second;
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindValue(params[i], engine()));
+    countStatement();
     if (!q.exec()) {
         Error e = dbError(genericError(), &q, sql);
         m_cache.erase(it);
@@ -460,6 +471,7 @@ Result<void> Database::begin()
     if (m_depth == 0) {
         const QString sql = isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
         QSqlQuery q(m_db);
+        countStatement();
         if (!q.exec(sql))
             return dbError(QStringLiteral("无法开始数据库事务"), &q, sql);
         m_doomed = false;
@@ -483,6 +495,7 @@ Result<void> Database::commit()
     for (auto &entry : m_cache)
         entry.second->finish();
     QSqlQuery q(m_db);
+    countStatement();
     if (!q.exec(QStringLiteral("COMMIT"))) {
         Error e = dbError(genericError(), &q, QStringLiteral("COMMIT"));
         rollback();
@@ -508,6 +521,7 @@ void Database::rollback()
     for (auto &entry : m_cache)
         entry.second->finish();
     QSqlQuery q(m_db);
+    countStatement();
     q.exec(QStringLiteral("ROLLBACK"));
     m_depth = 0;
     m_doomed = false;

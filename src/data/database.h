@@ -72,6 +72,12 @@ public:
     // Runs after the outermost commit succeeds (at once when no transaction is open).
     void afterCommit(std::function<void()> hook);
 
+    // Statements sent to the engine through this connection, BEGIN and COMMIT included (benchmarks count
+    // them). The hook runs just before each one with its number, so a test process can stop at a chosen one.
+    qint64 statementCount() const { return m_statements; }
+    void resetStatementCount() { m_statements = 0; }
+    void setStatementHook(std::function<void(qint64 number)> hook) { m_statementHook = std::move(hook); }
+
     // Dialect helpers.
     QString likeOperator() const; // matches letters without regard to case on both engines
     // "column LIKE ? ESCAPE '\'" (or ILIKE) for a pattern made by likePattern().
@@ -99,6 +105,7 @@ private:
     Result<void> configure();
     Result<void> createShadowTables();
     Error dbError(const QString &message, const QSqlQuery *query, const QString &sql) const;
+    void countStatement();
 
     ConnectionSpec m_spec;
     QString m_target;
@@ -108,6 +115,8 @@ private:
     bool m_doomed = false;
     std::vector<std::function<void()>> m_hooks;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_cache;
+    qint64 m_statements = 0;
+    std::function<void(qint64)> m_statementHook;
 };
 
 class Transaction {

@@ -1,9 +1,11 @@
-#include "bills/billeditor.h"
+#include "billeditorfixture.h"
 
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
 #include "data/session.h"
+#include "master/clt/dlgcltxz.h"
 #include "master/dlggoodxz.h"
+#include "master/partnerstore.h"
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
@@ -25,74 +27,7 @@ using namespace tarvik::test;
 
 namespace {
 
-class BillEditorTest : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        setFixedNow(QDateTime(QDate(2024, 3, 4), QTime(9, 0)));
-        for (const auto &[code, opening, price] : std::initializer_list<std::tuple<const char *, double, double>>{
-                 {"G1", 6, 2.5}, {"G2", 100, 4}, {"G3", 0, 1}})
-            ASSERT_TRUE(db().exec("INSERT INTO t_goods (F_code, F_name, F_type, F_spec, F_unit, F_address, F_amount,"
-                                  " F_price, F_flag, F_PYcode, F_ZF1) VALUES (?, ?, '\\\\原料', '规格', '千克', '本地', ?, ?,"
-                                  " false, ?, '自定义')",
-                                  {QString::fromLatin1(code), QString::fromLatin1(code) + "名", opening, price,
-                                   QStringLiteral("69%1").arg(QLatin1String(code))})
-                            .ok());
-    }
-
-    template <typename T>
-    std::unique_ptr<T> openEditor()
-    {
-        auto e = std::make_unique<T>();
-        e->show();
-        QApplication::setActiveWindow(e.get());
-        QApplication::processEvents();
-        return e;
-    }
-
-    // A stored bill of `flag` on the fixed day, through the store.
-    QString storeBill(int flag, const QList<std::pair<QString, double>> &lines, const QDate &made = {})
-    {
-        BillStore store(dm(), BillKind::byFlag(flag));
-        BillHeader h;
-        h.code = store.drawNumber().value();
-        h.makeDate = today();
-        h.date = (made.isValid() ? made : today()).toString("yyyy-MM-dd");
-        RowSet set;
-        EXPECT_TRUE(store.openNewLines(set).ok());
-        for (const auto &[code, qty] : lines)
-            set.appendRow({{"F_GoodCode", code}, {"F_GoodName", code + "名"}, {"F_Amount", qty}, {"F_Price", 1.0},
-                           {"F_TotalPrice", qty}});
-        EXPECT_TRUE(store.save(h, set).ok());
-        return h.code;
-    }
-
-    static bool enabled(BillEditor &e, const char *name) { return e.action(QString::fromLatin1(name))->isEnabled(); }
-
-    // Types into the current cell of the grid and presses Enter, as a store keeper does.
-    static void typeCell(BillEditor &e, const QString &text)
-    {
-        QTableView *view = e.grid()->view();
-        view->setFocus();
-        // The first key opens the cell editor; the others go to it.
-        for (QChar c : text) {
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
-            QTest::keyClick(target, c.toLatin1());
-        }
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
-        QTest::keyClick(target, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-    static QString currentField(BillEditor &e) { return e.grid()->column(e.grid()->currentColumn()).field; }
-
-    int storedLines(const QString &number)
-    {
-        return scalarOf(db(), "SELECT COUNT(*) FROM DepotD WHERE F_Code = ?", {number}).toInt();
-    }
-};
+class BillEditorTest : public BillEditorFixture {};
 
 } // namespace
 
@@ -150,6 +85,12 @@ TEST_P(BillEditorTest, buttons_follow_the_state_and_the_operator_rights)
     EXPECT_TRUE(e->headerBox()->isEnabled());
     EXPECT_FALSE(e->grid()->isReadOnly());
     EXPECT_NE(e->grid()->popupMenu(), nullptr);
+    // The texts copied from the material master are not typed; code, bar code, quantities and the rest are.
+    for (int i = 0; i < e->grid()->columnCount(); ++i) {
+        const QString field = e->grid()->column(i).field.toLower();
+        const bool fromMaster = QStringList{"f_goodname", "f_type", "f_spec", "f_address", "f_unit"}.contains(field);
+        EXPECT_EQ(e->grid()->column(i).readOnly, fromMaster) << field.toStdString();
+    }
     e->tbCancelClick();
     EXPECT_FALSE(e->inEntry());
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 0) << "cancel writes nothing";
@@ -276,6 +217,78 @@ TEST_P(BillEditorTest, a_scanned_bar_code_appends_a_line_with_the_band_quantity_
     e->tbSaveClick();
     EXPECT_EQ(storedLines(e->currentNumber()), 2);
     EXPECT_FALSE(e->barcodeBand()->isVisible());
+}
+
+TEST_P(BillEditorTest, the_partner_button_offers_the_kind_partners_from_the_field_text_and_fills_the_field)
+{
+    for (const auto &[kind, code, name] : std::initializer_list<std::tuple<PartnerKind, const char *, const char *>>{
+             {PartnerKind::Supplier, "S01", "华东木业"}, {PartnerKind::Supplier, "S02", "百佳建材"},
+             {PartnerKind::Customer, "K01", "宏达家具城"}}) {
+        PartnerRecord r;
+        r.code = QString::fromUtf8(code);
+        r.name = QString::fromUtf8(name);
+        ASSERT_TRUE(PartnerStore(db()).save(kind, PartnerEditMode::New, r).ok());
+    }
+    struct Case {
+        int flag;
+        QString title;
+        QStringList offered;
+        QString chosen;
+    };
+    // The sales kind shares the editor; its field chooses customers.
+    for (const Case &c : {Case{1, "供应商资料选择", {"华东木业", "百佳建材"}, "百佳建材"},
+                          Case{-1, "供应商资料选择", {"华东木业", "百佳建材"}, "华东木业"},
+                          Case{-5, "客户资料选择", {"宏达家具城"}, "宏达家具城"}}) {
+        SCOPED_TRACE(c.flag);
+        ScriptedPrompts prompts;
+        auto e = std::make_unique<BillEditor>(BillKind::byFlag(c.flag));
+        e->show();
+        QApplication::processEvents();
+        auto *field = e->findChild<QLineEdit *>("cbeClient");
+        auto *button = e->findChild<QToolButton *>("cbeClientButton");
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled()) << "browse state";
+        e->cbeClientButtonClick();
+        EXPECT_TRUE(prompts.unexpected.isEmpty()) << "no chooser outside entry";
+
+        e->tbNewClick();
+        ASSERT_TRUE(button->isEnabled());
+        field->setText("手填的");
+        QString startValue;
+        prompts.answerDialog([&](QDialog &dialog) {
+            auto *chooser = dynamic_cast<TDlgCltXz *>(&dialog);
+            if (!chooser)
+                return int(QDialog::Rejected);
+            startValue = chooser->chosenName();
+            return int(QDialog::Rejected);
+        });
+        button->click();
+        EXPECT_EQ(startValue, QStringLiteral("手填的"));
+        EXPECT_EQ(field->text(), QStringLiteral("手填的")) << "cancel keeps the text";
+
+        QString title;
+        QStringList offered;
+        prompts.answerDialog([&](QDialog &dialog) {
+            auto *chooser = dynamic_cast<TDlgCltXz *>(&dialog);
+            if (!chooser)
+                return int(QDialog::Rejected);
+            title = chooser->windowTitle();
+            for (int r = 0; r < chooser->rows->count(); ++r)
+                offered << chooser->rows->text(r, "F_Name");
+            chooser->rows->locate("F_Name", c.chosen);
+            chooser->appendCurrent();
+            return int(QDialog::Accepted);
+        });
+        button->click();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(field->text(), c.chosen);
+        EXPECT_TRUE(prompts.unexpected.isEmpty()) << prompts.unexpected.join('\n').toStdString();
+        e->tbSaveClick();
+        ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
+        EXPECT_EQ(scalarOf(db(), "SELECT F_client FROM DepotM WHERE F_Code = ?", {e->currentNumber()}).toString(), c.chosen);
+    }
 }
 
 TEST_P(BillEditorTest, short_stock_is_red_read_once_per_material_and_receipts_mark_negative_lines)

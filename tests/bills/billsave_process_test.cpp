@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace tarvik;
@@ -47,85 +48,116 @@ protected:
         const double stored = scalarOf(db(), "SELECT COALESCE(SUM(F_amount), 0) FROM DepotD").toDouble();
         EXPECT_DOUBLE_EQ(dm().GetStockAmount("K1", "", StockRaw).value(), 1000 + stored);
     }
+
+    // Reads the child's output until a line starting with `marker`: the number after it (0 when none), -1 when
+    // the child ends or says nothing for a minute first.
+    static qint64 readUntil(QProcess &p, const QByteArray &marker)
+    {
+        for (;;) {
+            while (p.canReadLine()) {
+                const QByteArray line = p.readLine().trimmed();
+                if (line.startsWith(marker))
+                    return line.mid(marker.size()).trimmed().toLongLong();
+            }
+            if (!p.waitForReadyRead(60000))
+                return -1;
+        }
+    }
+    static qint64 startAndReadUntil(QProcess &p, const QStringList &args, const QByteArray &marker)
+    {
+        p.start(childProgram(), args);
+        return p.waitForStarted() ? readUntil(p, marker) : -1;
+    }
+
+    int headers() { return scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(); }
 };
 
 } // namespace
 
 TEST_P(BillSaveProcessTest, two_workstations_saving_200_bills_each_store_400_numbers_and_every_line)
 {
-    const QStringList args = {testDb().target(), "many", "200", "3", "K1"};
+    // The two draw in step: in every round both draw the same number before either saves, so every
+    // round has a loser that must find the number taken inside its save and draw again.
+    QTemporaryDir barrier;
+    ASSERT_TRUE(barrier.isValid());
+    const int bills = 200;
     QProcess a, b;
-    a.start(childProgram(), args);
-    b.start(childProgram(), args);
-    ASSERT_TRUE(a.waitForStarted() && b.waitForStarted());
+    int redraws = 0;
+    for (QProcess *p : {&a, &b})
+        p->start(childProgram(), {testDb().target(), "many", QString::number(bills), "3", "K1", barrier.path(),
+                                  QString::number(p == &a ? 0 : 1)});
     for (QProcess *p : {&a, &b}) {
-        ASSERT_TRUE(p->waitForFinished(300000));
+        const qint64 n = readUntil(*p, "redraws ");
+        ASSERT_GE(n, 0) << p->readAllStandardError().toStdString();
+        redraws += int(n);
+        ASSERT_TRUE(p->waitForFinished(60000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        const QByteArray out = p->readAllStandardOutput();
-        const int at = out.lastIndexOf("redraws ");
-        if (at >= 0)
-            std::printf("child %s", out.mid(at).constData());
     }
-    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 400);
-    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(DISTINCT F_Code) FROM DepotM").toInt(), 400);
-    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotD").toInt(), 1200);
+    EXPECT_EQ(redraws, bills) << "one loser per round";
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 2 * bills);
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(DISTINCT F_Code) FROM DepotM").toInt(), 2 * bills);
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotD").toInt(), 2 * bills * 3);
     expectWholeBills(3);
 }
 
 TEST_P(BillSaveProcessTest, a_save_killed_at_any_point_leaves_the_bill_whole_or_absent)
 {
     const int lines = 500;
-    const QStringList args = {testDb().target(), "big", QString::number(lines), "K1"};
-    auto startAndWaitForGo = [&](QProcess &p) {
-        p.start(childProgram(), args);
-        if (!p.waitForStarted())
-            return false;
-        QByteArray out;
-        while (!out.contains("go\n")) {
-            if (!p.waitForReadyRead(30000))
-                return false;
-            out += p.readAllStandardOutput();
-        }
-        return true;
-    };
+    auto args = [&](const QString &stop) { return QStringList{testDb().target(), "big", QString::number(lines), "K1", stop}; };
 
-    // How long a whole save takes here (the slowest of three), to spread the kills over it.
-    const int measured = 3;
+    // A whole save, and how many statements it runs.
+    qint64 statements = 0;
     qint64 saveNs = 0;
-    for (int run = 0; run < measured; ++run) {
+    {
         QProcess p;
-        ASSERT_TRUE(startAndWaitForGo(p));
+        ASSERT_EQ(startAndReadUntil(p, args("0"), "go"), 0);
         QElapsedTimer t;
         t.start();
-        QByteArray out;
-        while (!out.contains("done")) {
-            ASSERT_TRUE(p.waitForReadyRead(60000)) << p.readAllStandardError().toStdString();
-            out += p.readAllStandardOutput();
-        }
-        saveNs = std::max(saveNs, t.nsecsElapsed());
+        statements = readUntil(p, "done ");
+        saveNs = t.nsecsElapsed();
+        ASSERT_GT(statements, lines) << p.readAllStandardError().toStdString();
         ASSERT_TRUE(p.waitForFinished(30000));
         ASSERT_EQ(p.exitCode(), 0);
     }
+    ASSERT_EQ(headers(), 1);
     expectWholeBills(lines);
 
-    // Spread to twice the measured time: a busy machine makes some saves slower than the first.
-    const int kills = 24;
-    int whole = 0, absent = 0;
-    for (int i = 0; i < kills; ++i) {
+    // Killed just before a statement of its save: the first ones, lines all through, the header, the commit.
+    QList<qint64> points = {1, 2, 3, 4, statements / 8, statements / 4, statements / 2, statements * 3 / 4,
+                            statements - 3, statements - 2, statements - 1, statements};
+    for (const qint64 at : points) {
+        SCOPED_TRACE(at);
+        const int before = headers();
         QProcess p;
-        ASSERT_TRUE(startAndWaitForGo(p));
-        QThread::usleep(static_cast<unsigned long>(saveNs / 1000 * i * 2 / kills));
+        ASSERT_EQ(startAndReadUntil(p, args(QString::number(at)), "at "), at) << p.readAllStandardError().toStdString();
         p.kill();
         ASSERT_TRUE(p.waitForFinished(30000));
-        const int headers = scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt();
-        whole = headers - measured;
-        absent = i + 1 - whole;
+        EXPECT_EQ(headers(), before) << "killed before its commit: absent";
         expectWholeBills(lines);
         if (HasFailure())
-            break;
+            return;
     }
-    std::printf("save of %d lines: %.1f ms; %d kills left the bill whole, %d left it absent\n", lines,
-                saveNs / 1e6, whole, absent);
+
+    // Killed right after its commit: whole.
+    {
+        const int before = headers();
+        QProcess p;
+        ASSERT_GT(startAndReadUntil(p, args("hold"), "done "), 0) << p.readAllStandardError().toStdString();
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(headers(), before + 1) << "killed after its commit: whole";
+        expectWholeBills(lines);
+    }
+
+    // Killed at moments spread over a save, inside statements as well: whole or absent, never in between.
+    for (int i = 0; i < 8 && !HasFailure(); ++i) {
+        QProcess p;
+        ASSERT_EQ(startAndReadUntil(p, args("0"), "go"), 0);
+        QThread::usleep(static_cast<unsigned long>(saveNs / 1000 * i / 8));
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        expectWholeBills(lines);
+    }
 }
 
 TARVIK_ENGINE_TESTS(BillSaveProcessTest);

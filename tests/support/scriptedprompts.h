@@ -114,7 +114,7 @@ public:
             unexpected << QStringLiteral("text: ") + title;
             return std::nullopt;
         }
-        auto t = m_textAnswers.front();
+        std::optional<QString> t = std::move(m_textAnswers.front());
         m_textAnswers.pop_front();
         return t;
     }

@@ -114,9 +114,10 @@ public:
             unexpected << QStringLiteral("text: ") + title;
             return std::nullopt;
         }
-        std::optional<QString> t = std::move(m_textAnswers.front());
+        const bool given = m_textAnswers.front().has_value();
+        const QString t = given ? *m_textAnswers.front() : QString();
         m_textAnswers.pop_front();
-        return t;
+        return given ? std::optional<QString>(t) : std::nullopt;
     }
     int execDialog(QDialog &dialog) override
     {

@@ -157,8 +157,9 @@ TEST_F(KitTest, list_kit_prints_the_grid_columns_with_totals_and_repeats_the_hea
 TEST_F(KitTest, long_lists_break_pages_where_collapsed_borders_would)
 {
     // Collapsed borders are drawn by the cells themselves (a long list lays out far
-    // quicker so): every row must still land on the page it did, the heading
-    // repeat and the footer stay; rows of one and of several lines.
+    // quicker so): every row must still land where it did, the heading repeat
+    // and the footer stay; rows of one line and of several (none of which meets
+    // the foot of a page: there a split row is the one difference left).
     RowSet rows;
     rows.setFields({"F_code", "F_name", "F_amount"});
     for (int i = 0; i < 150; ++i)

@@ -56,8 +56,11 @@ bool hasOwnBorder(const QTextTableCellFormat &f)
 // spends most of its layout and painting there, and more per row the longer it
 // is. The same lines drawn by the cells themselves cost next to nothing: each cell
 // draws its right and bottom edge, the first column its left and the first row its
-// top, in the table's border width, style and colour. A table whose cells set
-// borders of their own is left as it is.
+// top, in the table's border width, style and colour, with the same room around
+// the table and the text in the same place. One difference remains: a row of
+// several lines whose first line just fits at the foot of a page is split there,
+// where the collapsed model moves it whole to the next page. A table whose cells
+// set borders of their own is left as it is.
 void separateCollapsedBorders(QTextDocument &doc)
 {
     QList<QTextTable *> tables;
@@ -113,6 +116,11 @@ void separateCollapsedBorders(QTextDocument &doc)
         separate.setBorderCollapse(false);
         separate.setBorder(0);
         separate.setCellSpacing(0);
+        // The collapsed model keeps the table's border width free around it.
+        separate.setTopMargin(tf.topMargin() + width);
+        separate.setBottomMargin(tf.bottomMargin() + width);
+        separate.setLeftMargin(tf.leftMargin() + width);
+        separate.setRightMargin(tf.rightMargin() + width);
         t->setFormat(separate);
     }
 }

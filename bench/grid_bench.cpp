@@ -9,8 +9,9 @@
 //   grid-bench (--sqlite DB | --pg URI) [--rows N] [--rounds N] [--report-rounds N] [--pdf-rows N]
 //
 // The list report is built for every row; laid out and painted to PDF for the
-// first --pdf-rows rows (the text layout of a whole 100,000-row table takes far
-// too long to repeat: see the figures printed for the smaller list).
+// first --pdf-rows rows (10,000 by default: a month's movements several times
+// over; the laid-out document holds every line's glyphs, about 30 KB a row, so a
+// whole 100,000-row list is a few GB and minutes of layout).
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/export/gridexport.h"
@@ -165,7 +166,7 @@ int main(int argc, char **argv)
     int rows = 100000;
     int rounds = 5;
     int reportRounds = 1;
-    int pdfRows = 2000;
+    int pdfRows = 10000;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--sqlite") || args[i] == QLatin1String("--pg"))
             target = args[i + 1];
@@ -321,8 +322,8 @@ int main(int argc, char **argv)
     if (reportRounds > 0) {
         listReport(set, QStringLiteral("list report, %1 rows").arg(rows), false);
         if (pdfRows > 0) {
-            // Laying out and painting a whole list is the text layout's work, and takes
-            // minutes for tens of thousands of rows: timed on the first rows only.
+            // Laying out and painting is the text layout's work, linear in the rows
+            // but about 1 ms a row each: timed on the first rows only.
             const int n = std::min(pdfRows, rows);
             RowSet first;
             check(first.open(db, sql, {n}), "RowSet");

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -102,6 +103,58 @@ QByteArray zipEntry(const QString &path, const char *entry)
     zip_close(z);
     return out;
 }
+
+// The cells of the first sheet of a workbook as they read back: a text cell
+// (shared or inline string) gives its text, a number (or date) cell "=" and its value;
+// a cell that is not there "(none)". `style` is the cell's style index.
+class SheetCells {
+public:
+    explicit SheetCells(const QString &book)
+    {
+        const QString sheet = QString::fromUtf8(zipEntry(book, "xl/worksheets/sheet1.xml"));
+        QStringList shared;
+        static const QRegularExpression si("<si><t[^>]*>(.*?)</t></si>");
+        for (auto it = si.globalMatch(QString::fromUtf8(zipEntry(book, "xl/sharedStrings.xml"))); it.hasNext();)
+            shared << unescape(it.next().captured(1));
+        static const QRegularExpression cell("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(.*?)</c>");
+        static const QRegularExpression inlineText("<is><t[^>]*>(.*?)</t></is>");
+        static const QRegularExpression value("<v>([^<]*)</v>");
+        for (auto it = cell.globalMatch(sheet); it.hasNext();) {
+            const auto m = it.next();
+            const QString attrs = m.captured(2), body = m.captured(3);
+            QString read;
+            if (attrs.contains("t=\"s\""))
+                read = shared.value(value.match(body).captured(1).toInt(), "(bad index)");
+            else if (attrs.contains("t=\"inlineStr\""))
+                read = unescape(inlineText.match(body).captured(1));
+            else
+                read = "=" + value.match(body).captured(1);
+            m_cells.insert(m.captured(1), read);
+        }
+        m_found = !sheet.isEmpty();
+    }
+    bool found() const { return m_found; }
+    QString operator()(const QString &ref) const { return m_cells.value(ref, "(none)"); }
+    double number(const QString &ref) const { return (*this)(ref).mid(1).toDouble(); }
+    // Every text in the sheet, one per line.
+    QString texts() const
+    {
+        QStringList all;
+        for (const QString &v : m_cells)
+            if (!v.startsWith('='))
+                all << v;
+        return all.join('\n');
+    }
+
+private:
+    static QString unescape(QString s)
+    {
+        s.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        return s;
+    }
+    QMap<QString, QString> m_cells;
+    bool m_found = false;
+};
 
 // A small line grid: a code that must stay text, a name with a comma and quotes,
 // a quantity and a price with number pictures, a date, a hidden column and footers.
@@ -205,27 +258,21 @@ TEST_F(ExportTest, workbook_has_numbers_as_numeric_cells_dates_as_dates_and_code
 {
     ASSERT_TRUE(exportAs(path("book"), 1));
     ASSERT_TRUE(QFile::exists(path("book.xlsx"))) << "the workbook gets its extension";
-    const QString sheet = QString::fromUtf8(zipEntry(path("book.xlsx"), "xl/worksheets/sheet1.xml"));
-    const QString strings = QString::fromUtf8(zipEntry(path("book.xlsx"), "xl/sharedStrings.xml"));
+    const SheetCells cell(path("book.xlsx"));
     const QString styles = QString::fromUtf8(zipEntry(path("book.xlsx"), "xl/styles.xml"));
-    ASSERT_FALSE(sheet.isEmpty());
+    ASSERT_TRUE(cell.found());
 
-    auto cell = [&](const QString &ref) {
-        QRegularExpression re("<c r=\"" + ref + "\"([^>]*)>(.*?)</c>");
-        auto m = re.match(sheet);
-        return m.hasMatch() ? m.captured(1) + "|" + m.captured(2) : QString();
-    };
-    EXPECT_TRUE(cell("C2").endsWith("|<v>1234.5</v>")) << cell("C2").toStdString();
-    EXPECT_FALSE(cell("C2").contains("t=\"s\"")) << "a quantity is a number, not text";
-    EXPECT_TRUE(cell("D2").endsWith("|<v>2.005</v>")) << "full value kept, the format rounds";
+    EXPECT_EQ(cell("C2"), "=1234.5") << "a quantity is a number, not text";
+    EXPECT_EQ(cell("D2"), "=2.005") << "full value kept, the format rounds";
     const int serial = int(QDate(1899, 12, 30).daysTo(QDate(2024, 5, 6)));
-    EXPECT_TRUE(cell("E2").endsWith(QString("|<v>%1</v>").arg(serial))) << cell("E2").toStdString();
-    EXPECT_TRUE(cell("A2").contains("t=\"s\"")) << "code 0012 stays text";
-    EXPECT_TRUE(strings.contains("<t>0012</t>"));
-    EXPECT_TRUE(strings.contains(QStringLiteral("原料编码")));
-    EXPECT_FALSE(strings.contains(QStringLiteral("隐藏")));
-    EXPECT_EQ(cell("E3"), QString()) << "an absent date is an empty cell";
-    EXPECT_TRUE(cell("C4").endsWith("|<v>1232.5</v>")) << "footer sum as a number";
+    EXPECT_EQ(cell("E2"), QString("=%1").arg(serial));
+    EXPECT_EQ(cell("A2"), "0012") << "code 0012 stays text";
+    EXPECT_EQ(cell("B2"), QStringLiteral("螺丝, \"大\""));
+    EXPECT_EQ(cell("A1"), QStringLiteral("原料编码"));
+    EXPECT_EQ(cell("A4"), QStringLiteral("合  计"));
+    EXPECT_FALSE(cell.texts().contains(QStringLiteral("隐藏")));
+    EXPECT_EQ(cell("E3"), "(none)") << "an absent date is an empty cell";
+    EXPECT_EQ(cell("C4"), "=1232.5") << "footer sum as a number";
 
     EXPECT_TRUE(styles.contains("formatCode=\"#,##0.##;-#,##0.##\"")) << styles.toStdString();
     EXPECT_TRUE(styles.contains("formatCode=\"#,##0;-#,##0\"")) << "-2 shows no trailing point";
@@ -250,20 +297,8 @@ TEST_F(ExportTest, workbook_makes_dates_only_of_whole_date_texts)
     prompts.answerMessages({MsgCancel});
     ASSERT_TRUE(ExportGrid(&memoGrid, QStringLiteral("备注"), 1));
 
-    const QString sheet = QString::fromUtf8(zipEntry(path("memo.xlsx"), "xl/worksheets/sheet1.xml"));
-    QStringList strings;
-    QRegularExpression si("<si><t[^>]*>(.*?)</t></si>");
-    for (auto it = si.globalMatch(QString::fromUtf8(zipEntry(path("memo.xlsx"), "xl/sharedStrings.xml"))); it.hasNext();)
-        strings << it.next().captured(1);
-    // Each cell as it reads back: the text of a string cell, "=<serial>" of a number (date) cell.
-    auto cell = [&](int row) -> QString {
-        const auto m = QRegularExpression(QStringLiteral("<c r=\"A%1\"([^>]*)><v>([^<]*)</v></c>").arg(row)).match(sheet);
-        if (!m.hasMatch())
-            return QStringLiteral("(none)");
-        if (m.captured(1).contains("t=\"s\""))
-            return strings.value(m.captured(2).toInt());
-        return "=" + m.captured(2);
-    };
+    const SheetCells read(path("memo.xlsx"));
+    auto cell = [&](int row) { return read(QStringLiteral("A%1").arg(row)); };
     const double day = QDate(1899, 12, 30).daysTo(QDate(2024, 5, 6));
     EXPECT_EQ(cell(2), QStringLiteral("2024-05-06 到货")) << "a remark that starts with a date stays whole text";
     EXPECT_EQ(cell(3), QStringLiteral("1900-08-14 张三送货")) << "and is not taken for an absent date";
@@ -361,4 +396,62 @@ TEST_F(ExportTest, replacing_an_existing_file_keeps_it_until_the_new_one_is_comp
     ASSERT_TRUE(exportAs(path("list.xlsx"), 1));
     EXPECT_TRUE(readBytes(path("list.xlsx")).startsWith("PK")) << "replaced by the workbook";
     EXPECT_EQ(leftovers(), QStringList{"list.xlsx"});
+}
+
+TEST(ExportLong, rows_written_in_chunks_read_back_whole_in_every_format)
+{
+    // Enough rows that each text format goes out in several chunks.
+    constexpr int kRows = 6000;
+    RowSet set;
+    set.setFields({"F_GoodCode", "F_GoodName", "F_Amount"});
+    QString expected = QStringLiteral("编码\t名称\t数量\r\n");
+    for (int r = 0; r < kRows; ++r) {
+        const QString code = QString("G%1").arg(r, 5, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("六角螺栓 M%1, 镀锌 热浸 8.8 级 全螺纹").arg(r % 40);
+        set.appendRow({{"F_GoodCode", code}, {"F_GoodName", name}, {"F_Amount", r + 0.5}});
+        expected += code + '\t' + name + '\t' + QString::number(r + 0.5, 'f', 1) + "\r\n";
+    }
+    DataGrid grid;
+    grid.setRowSet(&set);
+    GridColumn code("F_GoodCode", QStringLiteral("编码"));
+    code.footerKind = FooterKind::Text;
+    code.footerValue = QStringLiteral("合计");
+    grid.addColumn(code);
+    grid.addColumn(GridColumn("F_GoodName", QStringLiteral("名称")));
+    GridColumn amount("F_Amount", QStringLiteral("数量"));
+    amount.displayFormat = QStringLiteral("0.0");
+    amount.footerKind = FooterKind::Sum;
+    amount.footerFormat = QStringLiteral("0.0");
+    grid.addColumn(amount);
+    const double sum = kRows * (kRows - 1) / 2.0 + kRows * 0.5;
+    expected += QStringLiteral("合计\t\t") + QString::number(sum, 'f', 1) + "\r\n";
+
+    QTemporaryDir dir;
+    ExportTable table = exportTableFromGrid(grid);
+    table.name = QStringLiteral("长列表");
+    for (ExportFormat f : {ExportFormat::Text, ExportFormat::Csv, ExportFormat::Html, ExportFormat::Rtf, ExportFormat::Xlsx})
+        ASSERT_TRUE(writeExportFile(table, dir.filePath("long." + exportExtension(f)), f)) << exportExtension(f).toStdString();
+
+    EXPECT_EQ(readText(dir.filePath("long.txt")), expected);
+    const QByteArray csv = readBytes(dir.filePath("long.csv"));
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(csv.mid(3)));
+    ASSERT_EQ(records.size(), kRows + 2);
+    for (int r : {0, 2999, kRows - 1})
+        EXPECT_EQ(records[r + 1], (QStringList{QString("G%1").arg(r, 5, 10, QLatin1Char('0')),
+                                               QStringLiteral("六角螺栓 M%1, 镀锌 热浸 8.8 级 全螺纹").arg(r % 40), QString::number(r + 0.5, 'f', 1)}));
+    const QString html = readText(dir.filePath("long.htm"));
+    EXPECT_EQ(html.count("<tr>"), kRows + 2);
+    EXPECT_TRUE(html.endsWith("</tfoot>\r\n</table>\r\n</body>\r\n</html>\r\n"));
+    const QByteArray rtf = readBytes(dir.filePath("long.rtf"));
+    EXPECT_EQ(rtf.count("\\row\r\n"), kRows + 2);
+    EXPECT_TRUE(rtf.endsWith("\\pard\\par\r\n}\r\n"));
+
+    const SheetCells book(dir.filePath("long.xlsx"));
+    EXPECT_EQ(book("A1"), QStringLiteral("编码"));
+    EXPECT_EQ(book(QString("A%1").arg(kRows + 1)), QString("G%1").arg(kRows - 1, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(book(QString("C%1").arg(kRows + 1)), QString("=%1").arg(kRows - 0.5));
+    EXPECT_EQ(book.number(QString("C%1").arg(kRows + 2)), sum);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5)
+        << "no temporary files stay behind";
 }

@@ -316,3 +316,48 @@ TEST_P(ReportDataTest, a_stored_bill_prints_the_same_on_every_engine)
 }
 
 TARVIK_ENGINE_TESTS(ReportDataTest);
+
+TEST(ReportRenderer, mustache_rules_for_values_sections_and_blank_lines)
+{
+    using report::Node;
+    Node root;
+    root.set("Name", Node::text("A&B <x>"));
+    root.set("yes", Node::flag(true));
+    root.set("no", Node::flag(false));
+    Node row;
+    row.set("code", Node::text(""));
+    Node rows = Node::list(row);
+    for (const char *code : {"1", "2", "3"}) {
+        Node r;
+        r.set("code", Node::text(code));
+        rows.append(r);
+    }
+    root.set("rows", rows);
+    // The same rows made one at a time as they are printed.
+    root.set("lazy", Node::list(row, 3, [](size_t i) {
+                 Node r;
+                 r.set("code", Node::text(QString::number(i + 1)));
+                 return r;
+             }));
+    root.set("none", Node::list(row));
+    root.set("upper", Node::lambda([](const QString &s) { return s.toUpper() + "<"; }));
+    struct Case {
+        const char *source;
+        const char *html;
+    } cases[] = {
+        {"{{name}}|{{{name}}}|{{&name}}", "A&amp;B &lt;x&gt;|A&B <x>|A&B <x>"},
+        {"a\n  {{#rows}}  \n{{code}}\n  {{/rows}}\nb", "a\n1\n2\n3\nb"},
+        {"a\n{{#lazy}}\n<{{code}}>\n{{/lazy}}\nb", "a\n<1>\n<2>\n<3>\nb"},
+        {"{{#rows}}{{code}},{{/rows}};{{#none}}x{{/none}}{{^none}}empty{{/none}}", "1,2,3,;empty"},
+        {"a\n{{#no}}\nx\n{{/no}}\nb", "a\n\nb"}, // a section left out leaves its line
+        {"a\n{{#yes}}\nx\n{{/yes}}\nb\r\n{{^no}}n{{/no}}", "a\nx\nb\r\nn"},
+        {"{{#upper}}x {{#rows}}{{code}}{{/rows}}{{/upper}}", "X 123&lt;"}, // rendered, handed over, escaped
+        {"{{#name}}[{{.}}]{{/name}}{{! note }}{{=<% %>=}}<%name%>", "[A&amp;B &lt;x&gt;]A&amp;B &lt;x&gt;"},
+        {"{{#rows}}{{code}}{{name}}{{/rows}}", "1A&amp;B &lt;x&gt;2A&amp;B &lt;x&gt;3A&amp;B &lt;x&gt;"},
+    };
+    for (const Case &c : cases) {
+        const report::RenderResult r = report::renderTemplate(QString::fromUtf8(c.source), root, {});
+        ASSERT_FALSE(r.error) << c.source << " " << r.error->message.toStdString();
+        EXPECT_EQ(r.html.toStdString(), c.html) << c.source;
+    }
+}

@@ -6,6 +6,7 @@
 #include "report_fixture.h"
 #include "support/scriptedprompts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,17 @@ void dumpPages(ReportDocument &doc, const QString &name)
     for (int i = 0; i < doc.pageCount(); ++i)
         doc.pageImage(i, 110).save(QStringLiteral("%1/%2-%3.png").arg(dir, name).arg(i + 1));
     EXPECT_TRUE(doc.exportPdf(QStringLiteral("%1/%2.pdf").arg(dir, name)).ok());
+}
+
+// Every non-empty block of a laid-out document with the page it lands on.
+QStringList blocksByPage(QTextDocument &doc)
+{
+    QStringList out;
+    const double h = doc.pageSize().height();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (!b.text().isEmpty())
+            out << QStringLiteral("%1 %2").arg(int((doc.documentLayout()->blockBoundingRect(b).top() + 0.5) / h)).arg(b.text());
+    return out;
 }
 
 class KitTest : public ::testing::Test {
@@ -140,6 +152,75 @@ TEST_F(KitTest, list_kit_prints_the_grid_columns_with_totals_and_repeats_the_hea
     r.setList(rows, wide);
     ReportDocument turned(r.render(), QStringLiteral("list"));
     EXPECT_EQ(turned.preferredLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(KitTest, long_lists_break_pages_where_collapsed_borders_would)
+{
+    // Collapsed borders are drawn by the cells themselves (a long list lays out far
+    // quicker so): every row must still land where it did, the heading repeat
+    // and the footer stay; rows of one line and of several (none of which meets
+    // the foot of a page: there a split row is the one difference left).
+    RowSet rows;
+    rows.setFields({"F_code", "F_name", "F_amount"});
+    for (int i = 0; i < 150; ++i)
+        rows.appendRow({{"F_code", QStringLiteral("YL-%1").arg(i + 1, 3, 10, QLatin1Char('0'))},
+                        {"F_name", i % 7 == 3 ? QStringLiteral("加长型不锈钢六角头全螺纹螺栓（附平垫圈、弹簧垫圈及螺母）")
+                                              : QString::fromUtf8(kFixtureLines[i % 12].name)},
+                        {"F_amount", i + 1}});
+    const ReportColumns columns{{"F_code", "编码", 80, Qt::AlignLeft, {}, false, QStringLiteral("合  计")},
+                                {"F_name", "名称", 120},
+                                {"F_amount", "数量", 70, Qt::AlignRight, ",0.##;-,0.##", true, {}}};
+    Report r;
+    ASSERT_TRUE(r.load(QStringLiteral("frGoodGl")));
+    r.setList(rows, columns);
+    const Report::Output out = r.render();
+    ASSERT_FALSE(out.error);
+    ReportDocument doc(out, r.name());
+    ASSERT_GE(doc.pageCount(), 4);
+
+    // The same page laid out by the text layout with the borders collapsed.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QTextDocument collapsed;
+    collapsed.documentLayout()->setPaintDevice(&device);
+    collapsed.setDefaultFont(doc.document().defaultFont());
+    collapsed.setDocumentMargin(0);
+    collapsed.setPageSize(doc.document().pageSize());
+    collapsed.setHtml(out.html);
+    QTextTable *list = nullptr;
+    for (QTextFrame *f : collapsed.rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f); t && t->rows() > 100)
+            list = t;
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->format().borderCollapse()) << "the kit asks for collapsed borders";
+    EXPECT_EQ(doc.pageCount(), collapsed.pageCount());
+    EXPECT_EQ(blocksByPage(doc.document()), blocksByPage(collapsed));
+
+    QTextTable *drawn = nullptr;
+    for (QTextFrame *f : doc.document().rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f); t && t->rows() > 100)
+            drawn = t;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->format().headerRowCount(), 1);
+    const QTextTableCellFormat first = drawn->cellAt(5, 0).format().toTableCellFormat();
+    const QTextTableCellFormat inner = drawn->cellAt(5, 1).format().toTableCellFormat();
+    EXPECT_EQ(first.leftBorder(), 1);
+    EXPECT_EQ(inner.rightBorder(), 1);
+    EXPECT_EQ(inner.bottomBorder(), 1);
+    EXPECT_FALSE(inner.hasProperty(QTextFormat::TableCellLeftBorder)) << "one line between two cells";
+    EXPECT_TRUE(doc.pageText(doc.pageCount() - 1).contains(QStringLiteral("11,325")));
+
+    // A table whose cells draw borders of their own keeps the collapsed model.
+    Report own;
+    own.setSource(QStringLiteral("<table style=\"border-collapse: collapse\" border=\"1\"><tr>"
+                                 "<td style=\"border-bottom: 3px solid red\">a</td><td>b</td></tr></table>"));
+    ReportDocument ownDoc(own.render());
+    bool keptCollapsed = false;
+    for (QTextFrame *f : ownDoc.document().rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            keptCollapsed = t->format().borderCollapse();
+    EXPECT_TRUE(keptCollapsed);
 }
 
 TEST_F(KitTest, delivered_templates_print_the_same_from_only_the_names_they_use)

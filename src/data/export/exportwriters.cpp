@@ -35,24 +35,29 @@ Error writeFailed(const QString &file, const QString &detail)
                  detail};
 }
 
-// Every line of the table as texts: titles, rows, footer.
+enum class LineKind { Titles, Row, Footer };
+
+QStringList textsOf(const QList<ExportCell> &cells)
+{
+    QStringList line;
+    line.reserve(cells.size());
+    for (const auto &cell : cells)
+        line << cell.text;
+    return line;
+}
+
+// Every line of the table as texts: titles, rows (made one at a time), footer.
+// Stops when `fn` returns false.
 template <typename Fn>
 void forEachLine(const ExportTable &t, Fn fn)
 {
-    fn(t.titles);
-    for (const auto &row : t.rows) {
-        QStringList line;
-        line.reserve(row.size());
-        for (const auto &cell : row)
-            line << cell.text;
-        fn(line);
-    }
-    if (!t.footer.isEmpty()) {
-        QStringList line;
-        for (const auto &cell : t.footer)
-            line << cell.text;
-        fn(line);
-    }
+    if (!fn(t.titles, LineKind::Titles))
+        return;
+    for (int r = 0; r < t.rowCount; ++r)
+        if (!fn(textsOf(t.row(r)), LineKind::Row))
+            return;
+    if (!t.footer.isEmpty())
+        fn(textsOf(t.footer), LineKind::Footer);
 }
 
 QString alignName(Qt::Alignment a)
@@ -91,47 +96,103 @@ QString rtfEscape(const QString &text)
 
 } // namespace
 
-QString tabText(const ExportTable &t)
-{
-    QString out;
-    forEachLine(t, [&](const QStringList &line) {
-        QStringList clean;
-        for (QString s : line) {
-            s.replace(QLatin1Char('\t'), QLatin1Char(' '));
-            s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            clean << s;
+namespace {
+
+// A text file written a chunk at a time: the text gathered is turned into UTF-8
+// and written whenever it passes the chunk size. The bytes go to a temporary
+// file that replaces the target only on finish(); a failure drops it.
+class ChunkedTextFile {
+public:
+    explicit ChunkedTextFile(const QString &file) : m_file(file), m_out(file) {}
+
+    Result<void> open(bool byteOrderMark)
+    {
+        if (!m_out.open(QIODevice::WriteOnly))
+            return cannotWrite(m_file, m_out.errorString());
+        m_text.reserve(kChunk + 4096);
+        if (byteOrderMark)
+            write(QByteArrayLiteral("\xEF\xBB\xBF"));
+        return {};
+    }
+    QString &text() { return m_text; }
+    // Writes what was gathered once it is a chunk; false after a failed write.
+    bool flushSome()
+    {
+        if (m_text.size() >= kChunk)
+            flush();
+        return m_error.isEmpty();
+    }
+    Result<void> finish()
+    {
+        flush();
+        if (!m_error.isEmpty()) {
+            m_out.cancelWriting();
+            return writeFailed(m_file, m_error);
         }
-        out += clean.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
-    });
-    return out;
+        if (!m_out.commit())
+            return writeFailed(m_file, m_out.errorString());
+        return {};
+    }
+
+private:
+    static constexpr qsizetype kChunk = 256 * 1024; // characters
+
+    void flush()
+    {
+        if (m_error.isEmpty() && !m_text.isEmpty())
+            write(m_text.toUtf8());
+        m_text.resize(0); // keeps the capacity
+    }
+    void write(const QByteArray &bytes)
+    {
+        if (m_error.isEmpty() && m_out.write(bytes) != bytes.size())
+            m_error = m_out.errorString();
+    }
+
+    QString m_file;
+    QSaveFile m_out;
+    QString m_text;
+    QString m_error;
+};
+
+void tabLine(QString &out, const QStringList &line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char('\t');
+        const qsizetype from = out.size();
+        out += line[i];
+        for (qsizetype k = from; k < out.size(); ++k) {
+            const QChar c = out.at(k);
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                out[k] = QLatin1Char(' ');
+        }
+    }
+    out += QStringLiteral("\r\n");
 }
 
-QString csvText(const ExportTable &t)
+void csvLine(QString &out, const QStringList &line)
 {
-    QString out;
-    forEachLine(t, [&](const QStringList &line) {
-        QStringList fields;
-        for (const QString &s : line) {
-            const bool quote = s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n'))
-                || s.contains(QLatin1Char('\r')) || s.startsWith(QLatin1Char(' ')) || s.endsWith(QLatin1Char(' '));
-            if (quote) {
-                QString q = s;
-                q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                fields << QLatin1Char('"') + q + QLatin1Char('"');
-            } else {
-                fields << s;
-            }
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        const QString &s = line[i];
+        const bool quote = s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n'))
+            || s.contains(QLatin1Char('\r')) || s.startsWith(QLatin1Char(' ')) || s.endsWith(QLatin1Char(' '));
+        if (quote) {
+            QString q = s;
+            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            out += QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            out += s;
         }
-        out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    });
-    return out;
+    }
+    out += QStringLiteral("\r\n");
 }
 
-QString htmlText(const ExportTable &t)
+QString htmlHead(const ExportTable &t)
 {
-    QString out;
-    out += QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>")
+    QString out = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>")
         + t.name.toHtmlEscaped() + QStringLiteral("</title>\r\n<style>\r\n")
         + QStringLiteral("table { border-collapse: collapse; font-family: \"SimSun\", \"Noto Sans CJK SC\", sans-serif; font-size: 10pt; }\r\n")
         + QStringLiteral("th, td { border: 1px solid #808080; padding: 2px 4px; white-space: pre; }\r\n")
@@ -140,28 +201,33 @@ QString htmlText(const ExportTable &t)
     for (const QString &title : t.titles)
         out += QStringLiteral("<th>") + title.toHtmlEscaped() + QStringLiteral("</th>");
     out += QStringLiteral("</tr>\r\n</thead>\r\n<tbody>\r\n");
-    auto cells = [&](const QList<ExportCell> &row) {
-        out += QStringLiteral("<tr>");
-        for (int c = 0; c < row.size(); ++c)
-            out += QStringLiteral("<td style=\"text-align: ") + alignName(t.alignments.value(c)) + QStringLiteral("\">")
-                + row[c].text.toHtmlEscaped() + QStringLiteral("</td>");
-        out += QStringLiteral("</tr>\r\n");
-    };
-    for (const auto &row : t.rows)
-        cells(row);
-    out += QStringLiteral("</tbody>\r\n");
-    if (!t.footer.isEmpty()) {
-        out += QStringLiteral("<tfoot>\r\n");
-        cells(t.footer);
-        out += QStringLiteral("</tfoot>\r\n");
-    }
-    out += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
     return out;
 }
 
-QString rtfText(const ExportTable &t)
+void htmlLine(QString &out, const ExportTable &t, const QStringList &line, LineKind kind)
 {
-    // Column edges in twips: 15 twips to a pixel at 96 dpi.
+    if (kind == LineKind::Titles) {
+        out += htmlHead(t);
+        return;
+    }
+    if (kind == LineKind::Footer)
+        out += QStringLiteral("</tbody>\r\n<tfoot>\r\n");
+    out += QStringLiteral("<tr>");
+    for (qsizetype c = 0; c < line.size(); ++c)
+        out += QStringLiteral("<td style=\"text-align: ") + alignName(t.alignments.value(c)) + QStringLiteral("\">")
+            + line[c].toHtmlEscaped() + QStringLiteral("</td>");
+    out += QStringLiteral("</tr>\r\n");
+}
+
+QString htmlTail(const ExportTable &t)
+{
+    return (t.footer.isEmpty() ? QStringLiteral("</tbody>\r\n") : QStringLiteral("</tfoot>\r\n"))
+        + QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
+}
+
+// Column edges in twips: 15 twips to a pixel at 96 dpi.
+QString rtfRowHead(const ExportTable &t)
+{
     QString rowHead = QStringLiteral("\\trowd\\trgaph57\\trleft0");
     int edge = 0;
     for (int c = 0; c < t.titles.size(); ++c) {
@@ -170,43 +236,55 @@ QString rtfText(const ExportTable &t)
                                   "\\clbrdrr\\brdrs\\brdrw10\\cellx")
             + QString::number(edge);
     }
-    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1"
-                                 "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n\\f0\\fs20\r\n");
-    auto line = [&](const QStringList &texts, bool header) {
-        out += rowHead + QStringLiteral("\r\n");
-        for (int c = 0; c < texts.size(); ++c) {
-            const QString align = header ? QStringLiteral("\\qc") : QStringLiteral("\\q") + alignName(t.alignments.value(c)).left(1);
-            out += QStringLiteral("\\pard\\intbl") + align + (header ? QStringLiteral("\\b ") : QStringLiteral(" "))
-                + rtfEscape(texts[c]) + (header ? QStringLiteral("\\b0") : QString()) + QStringLiteral("\\cell\r\n");
-        }
-        out += QStringLiteral("\\row\r\n");
-    };
-    bool first = true;
-    forEachLine(t, [&](const QStringList &texts) {
-        line(texts, first);
-        first = false;
-    });
-    out += QStringLiteral("\\pard\\par\r\n}\r\n");
-    return out;
+    return rowHead + QStringLiteral("\r\n");
 }
 
-Result<void> writeTextFile(const QString &file, const QString &text, bool byteOrderMark)
+void rtfLine(QString &out, const ExportTable &t, const QString &rowHead, const QStringList &texts, bool header)
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return cannotWrite(file, f.errorString());
-    QByteArray bytes;
-    if (byteOrderMark)
-        bytes = QByteArrayLiteral("\xEF\xBB\xBF");
-    bytes += text.toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        const QString detail = f.errorString();
-        f.cancelWriting();
-        return writeFailed(file, detail);
+    out += rowHead;
+    for (int c = 0; c < texts.size(); ++c) {
+        const QString align = header ? QStringLiteral("\\qc") : QStringLiteral("\\q") + alignName(t.alignments.value(c)).left(1);
+        out += QStringLiteral("\\pard\\intbl") + align + (header ? QStringLiteral("\\b ") : QStringLiteral(" "))
+            + rtfEscape(texts[c]) + (header ? QStringLiteral("\\b0") : QString()) + QStringLiteral("\\cell\r\n");
     }
-    if (!f.commit())
-        return writeFailed(file, f.errorString());
-    return {};
+    out += QStringLiteral("\\row\r\n");
+}
+
+} // namespace
+
+Result<void> writeTextExport(const ExportTable &t, const QString &file, ExportFormat format)
+{
+    ChunkedTextFile out(file);
+    if (auto r = out.open(format == ExportFormat::Csv); !r)
+        return r;
+    QString &text = out.text();
+    const QString rowHead = format == ExportFormat::Rtf ? rtfRowHead(t) : QString();
+    if (format == ExportFormat::Rtf)
+        text += QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1"
+                               "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n\\f0\\fs20\r\n");
+    forEachLine(t, [&](const QStringList &line, LineKind kind) {
+        switch (format) {
+        case ExportFormat::Csv:
+            csvLine(text, line);
+            break;
+        case ExportFormat::Html:
+            htmlLine(text, t, line, kind);
+            break;
+        case ExportFormat::Rtf:
+            rtfLine(text, t, rowHead, line, kind == LineKind::Titles);
+            break;
+        case ExportFormat::Text:
+        case ExportFormat::Xlsx:
+            tabLine(text, line);
+            break;
+        }
+        return out.flushSome();
+    });
+    if (format == ExportFormat::Html)
+        text += htmlTail(t);
+    else if (format == ExportFormat::Rtf)
+        text += QStringLiteral("\\pard\\par\r\n}\r\n");
+    return out.finish();
 }
 
 namespace {
@@ -231,8 +309,13 @@ class Workbook {
 public:
     explicit Workbook(const QString &path)
     {
+        // Constant memory: each row goes to a temporary file once the next one is
+        // started, and strings are written in the cells instead of a shared table,
+        // so a long grid costs no more than one row.
         const QByteArray name = QFile::encodeName(path);
-        m_wb = workbook_new(name.constData());
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        m_wb = workbook_new_opt(name.constData(), &options);
     }
     ~Workbook()
     {
@@ -331,9 +414,9 @@ lxw_error writeCell(Workbook &wb, lxw_worksheet *ws, int row, int col, const Exp
 
 Result<void> writeXlsx(const ExportTable &t, const QString &file)
 {
-    const int lines = 1 + int(t.rows.size()) + (t.footer.isEmpty() ? 0 : 1);
+    const int lines = 1 + t.rowCount + (t.footer.isEmpty() ? 0 : 1);
     if (lines > kExcelMaxRows)
-        return makeError(QStringLiteral("数据共有 ") + QString::number(t.rows.size())
+        return makeError(QStringLiteral("数据共有 ") + QString::number(t.rowCount)
                              + QStringLiteral(" 行，超过了 Excel 工作表的行数上限，请改用文本或 CSV 格式导出！"),
                          QString());
 
@@ -360,7 +443,8 @@ Result<void> writeXlsx(const ExportTable &t, const QString &file)
         }
         worksheet_freeze_panes(ws, 1, 0);
         int row = 1;
-        for (const auto &line : t.rows) {
+        for (int r = 0; r < t.rowCount && !err; ++r) {
+            const QList<ExportCell> line = t.row(r);
             for (int c = 0; c < line.size() && !err; ++c)
                 err = writeCell(wb, ws, row, c, line[c], t.alignments.value(c), false);
             ++row;

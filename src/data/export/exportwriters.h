@@ -6,15 +6,14 @@
 
 namespace tarvik {
 
-// The text forms of an export table (every line ends with CR LF).
-QString tabText(const ExportTable &table);  // tab-separated; tabs and line breaks in cells become blanks
-QString csvText(const ExportTable &table);  // RFC 4180 quoting
-QString htmlText(const ExportTable &table); // a UTF-8 HTML page with one table
-QString rtfText(const ExportTable &table);  // an RTF table, non-ASCII characters as \u escapes
-
-// Writes text as UTF-8 (with a byte-order mark when asked) through a temporary
+// The text forms of an export table, every line ending with CR LF, in UTF-8:
+//   Text: tab-separated; tabs and line breaks in cells become blanks
+//   Csv:  RFC 4180 quoting, with a byte-order mark
+//   Html: a page with one table
+//   Rtf:  an RTF table, non-ASCII characters as \u escapes
+// Lines go to the file as they are made, a chunk at a time, through a temporary
 // file in the target folder that replaces `file` only once it is complete.
-Result<void> writeTextFile(const QString &file, const QString &text, bool byteOrderMark);
+Result<void> writeTextExport(const ExportTable &table, const QString &file, ExportFormat format);
 
 // An .xlsx workbook: titles, rows and footer; numbers as numbers with the
 // grid's number format, dates as dates, everything else as text.

@@ -20,15 +20,14 @@ ExportTable exportTableFromGrid(const DataGrid &grid)
         t.alignments << grid.cellAlignment(c);
         t.widths << col.width;
     }
-    const int rows = grid.rowCount();
-    t.rows.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
+    t.rowCount = grid.rowCount();
+    t.row = [&grid, cols](int r) {
         QList<ExportCell> line;
         line.reserve(cols.size());
         for (int c : cols)
             line.append({grid.displayText(r, c), grid.value(r, c), grid.column(c).displayFormat});
-        t.rows.append(std::move(line));
-    }
+        return line;
+    };
     if (grid.hasFooter()) {
         for (int c : cols) {
             const GridColumn &col = grid.column(c);
@@ -78,13 +77,10 @@ Result<void> writeExportFile(const ExportTable &table, const QString &file, Expo
     case ExportFormat::Xlsx:
         return writeXlsx(table, file);
     case ExportFormat::Text:
-        return writeTextFile(file, tabText(table), false);
     case ExportFormat::Html:
-        return writeTextFile(file, htmlText(table), false);
     case ExportFormat::Rtf:
-        return writeTextFile(file, rtfText(table), false);
     case ExportFormat::Csv:
-        return writeTextFile(file, csvText(table), true);
+        return writeTextExport(table, file, format);
     }
     return writeXlsx(table, file);
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace tarvik {
 
 class DataGrid;
@@ -31,15 +33,20 @@ struct ExportCell {
 
 // What a grid shows, ready to be written: visible columns in grid order, their
 // titles, every row (not only the selection) and the footer row when the grid has one.
+// Rows are made one at a time as they are written (`row(0)` .. `row(rowCount - 1)`,
+// in order), so a long grid is never held twice in memory.
 struct ExportTable {
     QStringList titles;
     QList<Qt::Alignment> alignments; // per column
     QList<int> widths;               // pixels, per column
-    QList<QList<ExportCell>> rows;
+    int rowCount = 0;
+    std::function<QList<ExportCell>(int row)> row;
     QList<ExportCell> footer;        // empty when the grid has no footer
     QString name;                    // sheet name / document title
 };
 
+// The table reads the grid's rows while it is written: the grid must outlive it
+// and stay unchanged until then.
 ExportTable exportTableFromGrid(const DataGrid &grid);
 
 // The format of a 1-based filter index (out of range gives the workbook).

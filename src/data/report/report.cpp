@@ -223,7 +223,7 @@ int Report::pageMaxRow() const
 const Node &Report::data() const
 {
     if (!m_data)
-        m_data = std::make_unique<Node>(build(nullptr, false));
+        m_data = std::make_unique<Node>(build(nullptr, Rows::Whole));
     return *m_data;
 }
 
@@ -418,8 +418,9 @@ double numberFromPrinted(const QString &text)
 
 } // namespace
 
-Node Report::build(const QSet<QString> *names, bool shapeOnly) const
+Node Report::build(const QSet<QString> *names, Rows rowsWanted) const
 {
+    const bool shapeOnly = rowsWanted == Rows::Shape;
     const Wanted wanted{names};
     Node root;
     for (const QString &v : reportVariableNames())
@@ -430,13 +431,23 @@ Node Report::build(const QSet<QString> *names, bool shapeOnly) const
                  return MoneyMinToBig(numberFromPrinted(rendered));
              }));
 
-    const TableView master = viewOf(m_master.fields, m_master.columns, m_master.rows);
-    const TableView detail = viewOf(m_detail.fields, m_detail.columns, m_detail.rows);
+    // Shared: lists made on visit keep the views they need.
+    const auto masterView = std::make_shared<const TableView>(viewOf(m_master.fields, m_master.columns, m_master.rows));
+    const auto detailView = std::make_shared<const TableView>(viewOf(m_detail.fields, m_detail.columns, m_detail.rows));
+    const TableView &master = *masterView;
+    const TableView &detail = *detailView;
     auto listOf = [&](const TableView &view, const std::vector<QVector<QVariant>> &rows, size_t from, size_t to) {
         Node list = Node::list(rowNode(view, nullptr, 0, wanted));
         for (size_t r = from; r < to && r < rows.size() && !shapeOnly; ++r)
             list.append(rowNode(view, &rows[r], int(r) + 1, wanted));
         return list;
+    };
+    // The rows of a long list, made one at a time as the template prints them.
+    auto rowsOnVisit = [&](const std::shared_ptr<const TableView> &view, const std::vector<QVector<QVariant>> &rows,
+                           size_t count) {
+        const std::vector<QVector<QVariant>> *data = &rows;
+        return Node::list(rowNode(*view, nullptr, 0, wanted), std::min(count, rows.size()),
+                          [view, data, wanted](size_t r) { return rowNode(*view, &(*data)[r], int(r) + 1, wanted); });
     };
 
     switch (m_kind) {
@@ -479,7 +490,8 @@ Node Report::build(const QSet<QString> *names, bool shapeOnly) const
     case Kind::List:
     case Kind::MasterDetail: {
         const size_t shown = m_rowLimit > 0 ? std::min(m_master.rows.size(), size_t(m_rowLimit)) : m_master.rows.size();
-        Node rows = listOf(master, m_master.rows, 0, shown);
+        Node rows = rowsWanted == Rows::OnVisit && m_kind == Kind::List ? rowsOnVisit(masterView, m_master.rows, shown)
+                                                                        : listOf(master, m_master.rows, 0, shown);
         if (m_kind == Kind::MasterDetail) {
             const int mk = m_masterKey.isEmpty() ? -1 : fieldIndexOf(m_master.fields, m_masterKey);
             const int dk = m_detailKey.isEmpty() ? -1 : fieldIndexOf(m_detail.fields, m_detailKey);
@@ -528,11 +540,11 @@ Report::Output Report::render() const
     // their rows), which also tells the names it uses; then only those are
     // built for every row.
     QSet<QString> names;
-    if (auto e = report::checkTemplate(m_source, build(nullptr, true), partials, &names)) {
+    if (auto e = report::checkTemplate(m_source, build(nullptr, Rows::Shape), partials, &names)) {
         out.error = e;
         return out;
     }
-    report::RenderResult r = report::renderTemplate(m_source, build(&names, false), partials);
+    report::RenderResult r = report::renderTemplate(m_source, build(&names, Rows::OnVisit), partials);
     out.html = r.html;
     out.error = r.error;
     int width = 0;

@@ -110,8 +110,11 @@ private:
     enum class Kind { None, Bill, List, MasterDetail };
     static Table snapshot(const RowSet &set, const ReportColumns &columns, int onlyRow = -1);
     void invalidate() { m_data.reset(); }
-    // Every name when `names` is null; lists only with their row shape when `shapeOnly`.
-    report::Node build(const QSet<QString> *names, bool shapeOnly) const;
+    // Every name when `names` is null. Lists: only with their row shape (Shape),
+    // every row built (Whole), or rows made as the template visits them (OnVisit;
+    // the data then refers to this report and serves only while it is unchanged).
+    enum class Rows { Shape, Whole, OnVisit };
+    report::Node build(const QSet<QString> *names, Rows rows) const;
 
     QString m_name;
     QString m_source;

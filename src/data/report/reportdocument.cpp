@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
@@ -39,6 +40,89 @@ QPaintDevice *layoutDevice()
         return img;
     }();
     return &device;
+}
+
+bool hasOwnBorder(const QTextTableCellFormat &f)
+{
+    for (int p = QTextFormat::TableCellTopBorder; p <= QTextFormat::TableCellRightBorderBrush; ++p)
+        if (f.hasProperty(p))
+            return true;
+    return false;
+}
+
+// Collapsed table borders (the kit's lists and bill lines) as the cells' own
+// borders. The text layout works out each collapsed edge from the cells on both
+// sides of it, looking each neighbour up through the whole document: a long list
+// spends most of its layout and painting there, and more per row the longer it
+// is. The same lines drawn by the cells themselves cost next to nothing: each cell
+// draws its right and bottom edge, the first column its left and the first row its
+// top, in the table's border width, style and colour, with the same room around
+// the table and the text in the same place. One difference remains: a row of
+// several lines whose first line just fits at the foot of a page is split there,
+// where the collapsed model moves it whole to the next page. A table whose cells
+// set borders of their own is left as it is.
+void separateCollapsedBorders(QTextDocument &doc)
+{
+    QList<QTextTable *> tables;
+    for (QTextFrame *f : doc.rootFrame()->childFrames()) {
+        if (auto *t = qobject_cast<QTextTable *>(f); t && t->format().borderCollapse())
+            tables << t;
+    }
+    for (QTextTable *t : std::as_const(tables)) {
+        const QTextTableFormat tf = t->format();
+        const qreal width = tf.border();
+        const QTextFrameFormat::BorderStyle style = tf.borderStyle();
+        const QBrush brush = tf.borderBrush();
+        bool own = false;
+        for (int r = 0; r < t->rows() && !own; ++r)
+            for (int c = 0; c < t->columns() && !own; ++c)
+                own = hasOwnBorder(t->cellAt(r, c).format().toTableCellFormat());
+        if (own)
+            continue;
+        for (int r = 0; r < t->rows(); ++r) {
+            for (int c = 0; c < t->columns(); ++c) {
+                QTextTableCell cell = t->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue; // a spanning cell, done where it starts
+                QTextTableCellFormat f = cell.format().toTableCellFormat();
+                // A collapsed edge lies half in each cell: the text keeps its place
+                // when half the border moves from the bottom and right padding to the top and left.
+                auto padding = [&](int property) { return f.hasProperty(property) ? f.doubleProperty(property) : tf.cellPadding(); };
+                const qreal half = width / 2;
+                f.setTopPadding(padding(QTextFormat::TableCellTopPadding) + half);
+                f.setLeftPadding(padding(QTextFormat::TableCellLeftPadding) + half);
+                f.setBottomPadding(std::max<qreal>(0, padding(QTextFormat::TableCellBottomPadding) - half));
+                f.setRightPadding(std::max<qreal>(0, padding(QTextFormat::TableCellRightPadding) - half));
+                f.setRightBorder(width);
+                f.setRightBorderStyle(style);
+                f.setRightBorderBrush(brush);
+                f.setBottomBorder(width);
+                f.setBottomBorderStyle(style);
+                f.setBottomBorderBrush(brush);
+                if (c == 0) {
+                    f.setLeftBorder(width);
+                    f.setLeftBorderStyle(style);
+                    f.setLeftBorderBrush(brush);
+                }
+                if (r == 0) {
+                    f.setTopBorder(width);
+                    f.setTopBorderStyle(style);
+                    f.setTopBorderBrush(brush);
+                }
+                cell.setFormat(f);
+            }
+        }
+        QTextTableFormat separate = tf;
+        separate.setBorderCollapse(false);
+        separate.setBorder(0);
+        separate.setCellSpacing(0);
+        // The collapsed model keeps the table's border width free around it.
+        separate.setTopMargin(tf.topMargin() + width);
+        separate.setBottomMargin(tf.bottomMargin() + width);
+        separate.setLeftMargin(tf.leftMargin() + width);
+        separate.setRightMargin(tf.rightMargin() + width);
+        t->setFormat(separate);
+    }
 }
 
 QFont reportDefaultFont()
@@ -160,6 +244,8 @@ ReportDocument::ReportDocument(const Report::Output &output, const QString &temp
     : m_doc(std::make_unique<QTextDocument>())
 {
     m_doc->documentLayout()->setPaintDevice(layoutDevice());
+    m_doc->setPageSize(QSizeF(0, 0)); // a null page size: no layout while the text is read and prepared
+    m_doc->setUndoRedoEnabled(false);
     m_doc->setDefaultFont(reportDefaultFont());
     m_doc->setDocumentMargin(0);
     m_empty = output.empty;
@@ -184,6 +270,8 @@ ReportDocument::ReportDocument(const Report::Output &output, const QString &temp
     // Pictures in templates (<img src="logo.png">) are found beside the templates.
     m_doc->setBaseUrl(QUrl::fromLocalFile(reportFolder() + QLatin1Char('/')));
     m_doc->setHtml(html);
+    separateCollapsedBorders(*m_doc);
+    // Laid out once, now: the text read, the paint device and the page size known.
     layoutFor(m_setup.layout);
 }
 

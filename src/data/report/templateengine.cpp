@@ -4,11 +4,7 @@
 
 #include <algorithm>
 
-#include <kainjow/mustache.hpp>
-
 namespace tarvik::report {
-
-namespace mus = kainjow::mustache;
 
 // ------------------------------------------------------------------ Node
 
@@ -35,6 +31,14 @@ Node Node::list(const Node &prototype)
     Node n;
     n.m_kind = List;
     n.m_prototype = std::make_shared<Node>(prototype);
+    return n;
+}
+
+Node Node::list(const Node &prototype, size_t count, std::function<Node(size_t)> item)
+{
+    Node n = list(prototype);
+    n.m_count = count;
+    n.m_make = std::move(item);
     return n;
 }
 
@@ -383,39 +387,290 @@ public:
     QSet<QString> *m_names = nullptr; // every name met, when asked for
 };
 
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
+// ------------------------------------------------------------------ rendering
 
-mus::data toMustache(const Node &n)
-{
-    switch (n.kind()) {
-    case Node::Text:
-        return mus::data(utf8(n.textValue()));
-    case Node::Flag:
-        return mus::data(n.flagValue() ? mus::data::type::bool_true : mus::data::type::bool_false);
-    case Node::List: {
-        mus::data l(mus::data::type::list);
-        for (const Node &item : n.items())
-            l.push_back(toMustache(item));
-        return l;
+// A template read into parts: text, line breaks, values and sections with
+// their contents. Names come in lower case from the checker.
+struct Part {
+    enum Type { Text, Newline, Value, RawValue, Section, Inverted, Partial };
+    Type type = Text;
+    QString text;      // Text, Newline; the name of a Partial; a section's source (for lambdas)
+    QStringList path;  // a dotted name; empty for "."
+    std::vector<Part> children;
+};
+
+class Parser {
+public:
+    explicit Parser(const QString &text) : m_text(text) {}
+
+    std::optional<QString> parse(std::vector<Part> &out) { return parseInto(out, QString(), nullptr); }
+
+private:
+    // Reads parts up to the end or to the closing tag of `section`.
+    std::optional<QString> parseInto(std::vector<Part> &out, const QString &section, qsizetype *closeStart)
+    {
+        while (m_pos < m_text.size()) {
+            const qsizetype start = m_text.indexOf(m_open, m_pos);
+            addText(out, QStringView(m_text).mid(m_pos, (start < 0 ? m_text.size() : start) - m_pos));
+            if (start < 0) {
+                m_pos = m_text.size();
+                break;
+            }
+            qsizetype contentStart = start + m_open.size();
+            const bool braces = m_open == QLatin1String("{{") && m_close == QLatin1String("}}");
+            const bool triple = braces && contentStart < m_text.size() && m_text.at(contentStart) == QLatin1Char('{');
+            const QString end = triple ? QStringLiteral("}}}") : m_close;
+            if (triple)
+                ++contentStart;
+            const qsizetype endPos = m_text.indexOf(end, contentStart);
+            if (endPos < 0)
+                return QStringLiteral("unclosed tag");
+            const QString contents = m_text.mid(contentStart, endPos - contentStart).trimmed();
+            const qsizetype tagEnd = endPos + end.size();
+            m_pos = tagEnd;
+            const QChar kind = contents.isEmpty() ? QChar() : contents.at(0);
+            if (triple) {
+                out.push_back(valuePart(Part::RawValue, contents));
+                continue;
+            }
+            if (kind == QLatin1Char('!'))
+                continue;
+            if (kind == QLatin1Char('=')) {
+                const QStringList parts = contents.mid(1, contents.size() - 2).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (parts.size() != 2)
+                    return QStringLiteral("bad delimiters");
+                m_open = parts.at(0);
+                m_close = parts.at(1);
+                continue;
+            }
+            const QString name = contents.mid(QStringLiteral("#^/>&").contains(kind) ? 1 : 0).trimmed();
+            if (kind == QLatin1Char('&')) {
+                out.push_back(valuePart(Part::RawValue, name));
+            } else if (kind == QLatin1Char('>')) {
+                Part p;
+                p.type = Part::Partial;
+                p.text = name.toLower();
+                out.push_back(std::move(p));
+            } else if (kind == QLatin1Char('#') || kind == QLatin1Char('^')) {
+                Part p = valuePart(kind == QLatin1Char('#') ? Part::Section : Part::Inverted, name);
+                qsizetype close = 0;
+                if (auto e = parseInto(p.children, name, &close))
+                    return e;
+                p.text = m_text.mid(tagEnd, close - tagEnd);
+                out.push_back(std::move(p));
+            } else if (kind == QLatin1Char('/')) {
+                if (name != section)
+                    return QStringLiteral("unpaired {{/%1}}").arg(name);
+                *closeStart = start;
+                return std::nullopt;
+            } else {
+                out.push_back(valuePart(Part::Value, contents));
+            }
+        }
+        if (!section.isEmpty())
+            return QStringLiteral("unclosed {{#%1}}").arg(section);
+        return std::nullopt;
     }
-    case Node::Lambda: {
-        auto fn = n.lambdaFunction();
-        return mus::data(mus::lambda2([fn](const std::string &text, const mus::renderer &render) {
-            const QString rendered = QString::fromStdString(render(text));
-            return utf8(escapeHtml(fn(rendered)));
-        }));
+
+    static Part valuePart(Part::Type type, const QString &name)
+    {
+        Part p;
+        p.type = type;
+        if (name != QLatin1String("."))
+            p.path = name.split(QLatin1Char('.'));
+        return p;
     }
-    case Node::Object:
-        break;
+
+    // Text as runs and line breaks (CR LF, LF or CR), so lines can be judged whole.
+    static void addText(std::vector<Part> &out, QStringView text)
+    {
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+                continue;
+            if (i > from)
+                out.push_back(Part{Part::Text, text.mid(from, i - from).toString(), {}, {}});
+            const qsizetype len = c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n') ? 2 : 1;
+            out.push_back(Part{Part::Newline, text.mid(i, len).toString(), {}, {}});
+            i += len - 1;
+            from = i + 1;
+        }
+        if (from < text.size())
+            out.push_back(Part{Part::Text, text.mid(from).toString(), {}, {}});
     }
-    mus::data obj(mus::data::type::object);
-    for (const auto &c : n.children())
-        obj.set(utf8(c.key), toMustache(c.node));
-    return obj;
-}
+
+    const QString &m_text;
+    qsizetype m_pos = 0;
+    QString m_open = QStringLiteral("{{");
+    QString m_close = QStringLiteral("}}");
+};
+
+class Renderer {
+public:
+    Renderer(const QHash<QString, QString> &partials, QString &out) : m_partialText(partials), m_out(out) {}
+
+    std::optional<QString> render(const std::vector<Part> &parts, const Node &root)
+    {
+        m_stack.push_back(&root);
+        walk(parts);
+        flushLine(nullptr);
+        m_stack.pop_back();
+        return m_error;
+    }
+
+private:
+    // The innermost context that has the whole dotted path ("." is the innermost itself).
+    const Node *lookup(const QStringList &path) const
+    {
+        if (path.isEmpty())
+            return m_stack.back();
+        for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it)
+            if (const Node *n = report::walk(*it, path))
+                return n;
+        return nullptr;
+    }
+
+    // A finished line goes out unless it held section tags and nothing but blanks.
+    void flushLine(const QString *lineBreak)
+    {
+        bool blank = true;
+        for (QChar c : std::as_const(m_line))
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+                blank = false;
+        if (!(m_sectionTag && blank)) {
+            m_out += m_line;
+            if (lineBreak)
+                m_out += *lineBreak;
+        }
+        m_line.resize(0);
+        m_sectionTag = false;
+    }
+
+    void walk(const std::vector<Part> &parts)
+    {
+        for (const Part &p : parts) {
+            if (m_error)
+                return;
+            switch (p.type) {
+            case Part::Text:
+                m_line += p.text;
+                break;
+            case Part::Newline:
+                flushLine(&p.text);
+                break;
+            case Part::Value:
+            case Part::RawValue:
+                if (const Node *n = lookup(p.path); n && n->kind() == Node::Text)
+                    m_line += p.type == Part::Value ? escapeHtml(n->textValue()) : n->textValue();
+                break;
+            case Part::Section:
+                section(p);
+                break;
+            case Part::Inverted: {
+                const Node *n = lookup(p.path);
+                const bool empty = !n || (n->kind() == Node::Flag && !n->flagValue())
+                    || (n->kind() == Node::List && n->itemCount() == 0);
+                if (empty)
+                    inScope(nullptr, p.children);
+                break;
+            }
+            case Part::Partial:
+                partial(p.text);
+                break;
+            }
+        }
+    }
+
+    void inScope(const Node *scope, const std::vector<Part> &children)
+    {
+        m_sectionTag = true;
+        if (scope)
+            m_stack.push_back(scope);
+        walk(children);
+        if (scope)
+            m_stack.pop_back();
+        m_sectionTag = true;
+    }
+
+    void section(const Part &p)
+    {
+        const Node *n = lookup(p.path);
+        if (!n)
+            return;
+        switch (n->kind()) {
+        case Node::Flag:
+            if (n->flagValue())
+                inScope(n, p.children);
+            break;
+        case Node::List:
+            if (n->isMadeOnVisit()) {
+                for (size_t i = 0; i < n->itemCount() && !m_error; ++i) {
+                    const Node item = n->itemAt(i);
+                    inScope(&item, p.children);
+                }
+            } else {
+                for (const Node &item : n->items())
+                    inScope(&item, p.children);
+            }
+            break;
+        case Node::Lambda: {
+            // The section's own text rendered where it stands, handed to the function.
+            Parser parser(p.text);
+            std::vector<Part> parts;
+            if (auto e = parser.parse(parts)) {
+                m_error = e;
+                return;
+            }
+            QString inner;
+            Renderer nested(m_partialText, inner);
+            nested.m_stack = m_stack;
+            nested.m_partials = m_partials;
+            nested.walk(parts);
+            nested.flushLine(nullptr);
+            if (nested.m_error)
+                m_error = nested.m_error;
+            m_line += escapeHtml(n->lambdaFunction()(inner));
+            break;
+        }
+        case Node::Text:
+        case Node::Object:
+            inScope(n, p.children);
+            break;
+        }
+    }
+
+    void partial(const QString &name)
+    {
+        if (m_depth >= kMaxPartialDepth)
+            return;
+        auto cached = m_partials.find(name);
+        if (cached == m_partials.end()) {
+            const auto text = m_partialText.constFind(name);
+            if (text == m_partialText.cend())
+                return; // mustache prints nothing for a partial it does not have
+            auto parts = std::make_shared<std::vector<Part>>();
+            if (auto e = Parser(*text).parse(*parts)) {
+                m_error = e;
+                return;
+            }
+            cached = m_partials.insert(name, parts);
+        }
+        ++m_depth;
+        const std::shared_ptr<std::vector<Part>> parts = *cached; // kept while a partial renders itself
+        walk(*parts);
+        --m_depth;
+    }
+
+    const QHash<QString, QString> &m_partialText;
+    QHash<QString, std::shared_ptr<std::vector<Part>>> m_partials;
+    QString &m_out;
+    QString m_line;
+    bool m_sectionTag = false;
+    std::vector<const Node *> m_stack;
+    std::optional<QString> m_error;
+    int m_depth = 0;
+};
 
 } // namespace
 
@@ -438,24 +693,16 @@ RenderResult renderTemplate(const QString &text, const Node &root, const Partial
         return result;
     }
 
-    mus::data data = toMustache(root);
-    for (auto it = checker.m_usedPartials.cbegin(); it != checker.m_usedPartials.cend(); ++it) {
-        const std::string body = utf8(it.value());
-        data.set(utf8(it.key()), mus::data(mus::partial([body]() { return body; })));
+    std::vector<Part> parts;
+    std::optional<QString> e = Parser(normalized).parse(parts);
+    if (!e) {
+        Renderer renderer(checker.m_usedPartials, result.html);
+        e = renderer.render(parts, root);
     }
-
-    mus::mustache tmpl(utf8(normalized));
-    tmpl.set_custom_escape([](const std::string &s) { return utf8(escapeHtml(QString::fromStdString(s))); });
-    if (!tmpl.is_valid()) {
-        result.error = TemplateError{QStringLiteral("模板格式错误：%1").arg(QString::fromStdString(tmpl.error_message())), 0, {}};
-        return result;
+    if (e) {
+        result.html.clear();
+        result.error = TemplateError{QStringLiteral("模板格式错误：%1").arg(*e), 0, {}};
     }
-    const std::string html = tmpl.render(data);
-    if (!tmpl.is_valid()) {
-        result.error = TemplateError{QStringLiteral("模板格式错误：%1").arg(QString::fromStdString(tmpl.error_message())), 0, {}};
-        return result;
-    }
-    result.html = QString::fromStdString(html);
     return result;
 }
 

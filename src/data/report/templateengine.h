@@ -24,6 +24,9 @@ public:
     static Node flag(bool value);
     static Node object() { return Node(); }
     static Node list(const Node &prototype);
+    // A list whose items are made one at a time as a template visits them, so a
+    // long list is never held whole. `item` must stay valid while the list is used.
+    static Node list(const Node &prototype, size_t count, std::function<Node(size_t)> item);
     static Node lambda(std::function<QString(const QString &rendered)> fn);
 
     Kind kind() const { return m_kind; }
@@ -36,9 +39,13 @@ public:
     const Node *child(const QString &name) const; // case-insensitive
     const std::vector<Child> &children() const { return m_children; }
 
-    // Lists.
+    // Lists. items() holds the items of a list built whole; itemCount() and
+    // itemAt() serve both kinds.
     void append(Node item) { m_items.push_back(std::move(item)); }
     const std::vector<Node> &items() const { return m_items; }
+    size_t itemCount() const { return m_make ? m_count : m_items.size(); }
+    Node itemAt(size_t i) const { return m_make ? m_make(i) : m_items[i]; }
+    bool isMadeOnVisit() const { return bool(m_make); }
     const Node &prototype() const;
 
     const std::function<QString(const QString &)> &lambdaFunction() const { return m_lambda; }
@@ -51,6 +58,8 @@ private:
     std::vector<Node> m_items;
     std::shared_ptr<Node> m_prototype;
     std::function<QString(const QString &)> m_lambda;
+    std::function<Node(size_t)> m_make;
+    size_t m_count = 0;
 };
 
 struct Node::Child {
@@ -77,8 +86,10 @@ std::optional<TemplateError> checkTemplate(const QString &text, const Node &root
                                            QSet<QString> *names = nullptr);
 
 // Renders the template into HTML (values are HTML-escaped, line breaks in
-// values become <br/>). Check the template first: a mistake it did not find
-// is returned as an error too, never thrown.
+// values become <br/>), straight from the data: list items made on visit are
+// made, rendered and dropped one by one. A line that holds only section tags
+// and blanks is left out, as mustache does. Check the template first: a mistake
+// it did not find is returned as an error too, never thrown.
 struct RenderResult {
     QString html;
     std::optional<TemplateError> error;

@@ -8,6 +8,7 @@
 //
 //   master-bench (--sqlite PATH | --pg URI) [--rounds N] [--appends N] [--explain]
 #include "bills/billeditor.h"
+#include "benchcompare.h"
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/rowset.h"
@@ -32,51 +33,13 @@
 #include <vector>
 
 using namespace tarvik;
+using tarvik::bench::compare;
+using tarvik::bench::Figures;
+using tarvik::bench::median;
 
 namespace {
 
 QTextStream out(stdout);
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-struct Figures {
-    std::vector<double> times;  // median ns per call, per way
-    std::vector<double> ratios; // way against the base way
-};
-
-Figures compare(int n, int rounds, const std::vector<std::function<void(int)>> &ways, size_t base)
-{
-    for (const auto &w : ways) // warm the page cache and the statement caches
-        for (int i = 0; i < n; ++i)
-            w(i);
-    std::vector<std::vector<double>> t(ways.size()), r(ways.size());
-    QElapsedTimer clock;
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<qint64> sum(ways.size(), 0);
-        for (int i = 0; i < n; ++i) {
-            for (size_t k = 0; k < ways.size(); ++k) {
-                const size_t w = (k + size_t(i) + size_t(round)) % ways.size();
-                clock.start();
-                ways[w](i);
-                sum[w] += clock.nsecsElapsed();
-            }
-        }
-        for (size_t w = 0; w < ways.size(); ++w) {
-            t[w].push_back(double(sum[w]) / n);
-            r[w].push_back(double(sum[w]) / double(sum[base]));
-        }
-    }
-    Figures f;
-    for (size_t w = 0; w < ways.size(); ++w) {
-        f.times.push_back(median(t[w]));
-        f.ratios.push_back(median(r[w]));
-    }
-    return f;
-}
 
 QString ms(double ns) { return QString::number(ns / 1e6, 'f', 2) + QStringLiteral(" ms"); }
 

@@ -448,12 +448,14 @@ Result<QVariant> Database::scalar(const QString &sql, const QVariantList &params
 
 Result<qint64> Database::insert(const QString &sql, const QVariantList &params)
 {
-    auto r = exec(sql + QStringLiteral(" RETURNING F_ID"), params);
+    // Through the connection's prepared statements: rows inserted one after another with the
+    // same columns (a bill's lines) are prepared once, not once per row.
+    auto r = scalar(sql + QStringLiteral(" RETURNING F_ID"), params);
     if (!r)
         return r.error();
-    if (!r->next())
+    if (r->isNull())
         return makeError(genericError(), QStringLiteral("INSERT returned no key"));
-    return r->value(0).toLongLong();
+    return r->toLongLong();
 }
 
 Result<qint64> Database::insert(const QString &sql, const QVariantMap &params)

@@ -486,12 +486,10 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(def->name)
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(def->name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
             if (automaticId) {
-                // Rows with the same columns share one prepared statement (a bill's lines are one statement
-                // prepared once, not once per line).
-                auto id = db.scalar(sql + QStringLiteral(" RETURNING F_ID"), vals);
+                auto id = db.insert(sql, vals);
                 if (!id)
                     return id.error();
-                newKeys[row.uid] = id->toLongLong();
+                newKeys[row.uid] = *id;
             } else if (auto r = db.exec(sql, vals); !r) {
                 return r.error();
             }

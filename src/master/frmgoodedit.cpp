@@ -31,10 +31,6 @@ namespace tarvik {
 
 namespace {
 
-// Money is held to 4 places, quantities to 6; the options decide only what is shown.
-constexpr int kMoneyPlaces = 4;
-constexpr int kQuantityPlaces = 6;
-
 NumberBox *numberBox(QWidget *parent, const char *name, int places)
 {
     auto *box = new NumberBox(parent, places);
@@ -87,13 +83,13 @@ void TFrmGoodEdit::build()
     cbbUnit->setEditable(true);
     cbbUnit->installEventFilter(this);
     cbbUnit->lineEdit()->setMaxLength(50);
-    rceHdepot = numberBox(this, "rceHdepot", kQuantityPlaces);
-    rceDdepot = numberBox(this, "rceDdepot", kQuantityPlaces);
-    cePrice1 = numberBox(this, "cePrice1", kMoneyPlaces);
-    cePrice2 = numberBox(this, "cePrice2", kMoneyPlaces);
-    rceAmount = numberBox(this, "rceAmount", kQuantityPlaces);
-    cePrice = numberBox(this, "cePrice", kMoneyPlaces);
-    ceTotalPrice = numberBox(this, "ceTotalPrice", kMoneyPlaces);
+    rceHdepot = numberBox(this, "rceHdepot", NumberBox::kQuantityPlaces);
+    rceDdepot = numberBox(this, "rceDdepot", NumberBox::kQuantityPlaces);
+    cePrice1 = numberBox(this, "cePrice1", NumberBox::kMoneyPlaces);
+    cePrice2 = numberBox(this, "cePrice2", NumberBox::kMoneyPlaces);
+    rceAmount = numberBox(this, "rceAmount", NumberBox::kQuantityPlaces);
+    cePrice = numberBox(this, "cePrice", NumberBox::kMoneyPlaces);
+    ceTotalPrice = numberBox(this, "ceTotalPrice", NumberBox::kMoneyPlaces);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setTabChangesFocus(true);
@@ -180,7 +176,7 @@ void TFrmGoodEdit::build()
     for (int i = 0; i < 5; ++i)
         customBoxes << (edtZF[i] = textBox(custom, QStringLiteral("edtZF%1").arg(i + 1).toLatin1().constData()));
     for (int i = 0; i < 3; ++i)
-        customBoxes << (rceSZ[i] = numberBox(custom, QStringLiteral("rceSZ%1").arg(i + 1).toLatin1().constData(), kQuantityPlaces));
+        customBoxes << (rceSZ[i] = numberBox(custom, QStringLiteral("rceSZ%1").arg(i + 1).toLatin1().constData(), NumberBox::kQuantityPlaces));
     for (int i = 0; i < 3; ++i) {
         dtpRQ[i] = new CheckedDateEdit(today(), false, custom);
         dtpRQ[i]->setObjectName(QStringLiteral("dtpRQ%1").arg(i + 1));

@@ -13,6 +13,10 @@ namespace tarvik {
 class NumberBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
+    // What the boxes hold: money to 4 places, quantities to 6 (as stored).
+    static constexpr int kMoneyPlaces = 4;
+    static constexpr int kQuantityPlaces = 6;
+
     explicit NumberBox(QWidget *parent = nullptr, int places = 2, const QString &picture = QString());
 
     // ",0." followed by `minDecimals` "0" and as many "#" as make `maxDecimals` places.

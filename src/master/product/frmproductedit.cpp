@@ -47,9 +47,9 @@ QLineEdit *textBox(QWidget *parent, const char *name, const char *column)
 const QString kMoneyPicture = QStringLiteral("￥,0.00##;-￥,0.00##");
 const QString kQuantityPicture = QStringLiteral(",0.######");
 
-NumberBox *numberBox(QWidget *parent, const char *name, const QString &picture)
+NumberBox *numberBox(QWidget *parent, const char *name, int places, const QString &picture)
 {
-    auto *b = new NumberBox(parent, picture == kMoneyPicture ? 4 : 6, picture);
+    auto *b = new NumberBox(parent, places, picture);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
@@ -112,13 +112,13 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     cbbUnit->setEditable(true);
     cbbUnit->setInsertPolicy(QComboBox::NoInsert);
     limitToColumn(cbbUnit->lineEdit(), QStringLiteral("Product"), QStringLiteral("F_unit"));
-    cePrice1 = numberBox(head, "cePrice1", kMoneyPicture);
-    cePrice2 = numberBox(head, "cePrice2", kMoneyPicture);
-    rceDeptUp = numberBox(head, "rceDeptUp", kQuantityPicture);
-    rceDeptDown = numberBox(head, "rceDeptDown", kQuantityPicture);
-    rceAmount = numberBox(head, "rceAmount", kQuantityPicture);
-    cePrice = numberBox(head, "cePrice", kMoneyPicture);
-    ceTotalPrice = numberBox(head, "ceTotalPrice", kMoneyPicture);
+    cePrice1 = numberBox(head, "cePrice1", NumberBox::kMoneyPlaces, kMoneyPicture);
+    cePrice2 = numberBox(head, "cePrice2", NumberBox::kMoneyPlaces, kMoneyPicture);
+    rceDeptUp = numberBox(head, "rceDeptUp", NumberBox::kQuantityPlaces, kQuantityPicture);
+    rceDeptDown = numberBox(head, "rceDeptDown", NumberBox::kQuantityPlaces, kQuantityPicture);
+    rceAmount = numberBox(head, "rceAmount", NumberBox::kQuantityPlaces, kQuantityPicture);
+    cePrice = numberBox(head, "cePrice", NumberBox::kMoneyPlaces, kMoneyPicture);
+    ceTotalPrice = numberBox(head, "ceTotalPrice", NumberBox::kMoneyPlaces, kMoneyPicture);
     Memo1 = new QPlainTextEdit(head);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setTabChangesFocus(true);

@@ -6,12 +6,14 @@
 // of every row); memory is the peak resident size during the step and its rise
 // over the size before it.
 //
-//   grid-bench (--sqlite DB | --pg URI) [--rows N] [--rounds N] [--report-rounds N] [--pdf-rows N]
+//   grid-bench (--sqlite DB | --pg URI) [--rows N] [--rounds N] [--report-rounds N] [--pdf-rows N,N,...]
 //
 // The list report is built for every row; laid out and painted to PDF for the
-// first --pdf-rows rows (10,000 by default: a month's movements several times
-// over; the laid-out document holds every line's glyphs, about 30 KB a row, so a
-// whole 100,000-row list is a few GB and minutes of layout).
+// first rows, once for each count of --pdf-rows (1,000, 10,000 and 28,000 by
+// default: a month of bill lines is about 28,000; the laid-out document holds
+// every line's glyphs, about 25 KB a row, so a whole 100,000-row list is a few
+// GB and minutes of layout), with the time per row and per page of each and
+// the longer ones against the first.
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/export/gridexport.h"
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,8 +68,18 @@ void resetPeak()
         f.write("5");
 }
 
+// Processor time of this process in ms: other programs on a busy machine
+// slow the wall clock but not this.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Measure {
     double medianMs = 0;
+    double cpuMs = 0;  // median processor time
     double peakMb = 0; // highest resident size during a round
     double riseMb = 0; // highest rise over the size before a round
 };
@@ -75,6 +88,7 @@ struct Measure {
 Measure measure(int rounds, const std::function<void()> &prepare, const std::function<void()> &action)
 {
     std::vector<double> times;
+    std::vector<double> cpu;
     Measure m;
     for (int i = 0; i < rounds; ++i) {
         if (prepare)
@@ -82,15 +96,19 @@ Measure measure(int rounds, const std::function<void()> &prepare, const std::fun
         resetPeak();
         const double before = statusMb("VmRSS");
         QElapsedTimer t;
+        const double cpuStart = cpuMs();
         t.start();
         action();
         times.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(cpuMs() - cpuStart);
         const double peak = statusMb("VmHWM");
         m.peakMb = std::max(m.peakMb, peak);
         m.riseMb = std::max(m.riseMb, peak - before);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     m.medianMs = times[times.size() / 2];
+    m.cpuMs = cpu[cpu.size() / 2];
     return m;
 }
 
@@ -110,8 +128,8 @@ double g_bareMs = 0;
 
 void printStep(const QString &step, const Measure &m, const QString &note = {})
 {
-    std::printf("%-34s %10.1f ms  ratio %7.2f  peak %7.1f MB  rise %7.1f MB  %s\n", qPrintable(step), m.medianMs,
-                g_bareMs > 0 ? m.medianMs / g_bareMs : 0.0, m.peakMb, m.riseMb, qPrintable(note));
+    std::printf("%-34s %10.1f ms  ratio %7.2f  cpu %10.1f ms  peak %7.1f MB  rise %7.1f MB  %s\n", qPrintable(step),
+                m.medianMs, g_bareMs > 0 ? m.medianMs / g_bareMs : 0.0, m.cpuMs, m.peakMb, m.riseMb, qPrintable(note));
     std::fflush(stdout);
 }
 
@@ -166,7 +184,7 @@ int main(int argc, char **argv)
     int rows = 100000;
     int rounds = 5;
     int reportRounds = 1;
-    int pdfRows = 10000;
+    std::vector<int> pdfRows{1000, 10000, 28000};
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--sqlite") || args[i] == QLatin1String("--pg"))
             target = args[i + 1];
@@ -176,11 +194,15 @@ int main(int argc, char **argv)
             rounds = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--report-rounds"))
             reportRounds = std::max(0, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--pdf-rows"))
-            pdfRows = std::max(0, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--pdf-rows")) {
+            pdfRows.clear();
+            for (const QString &n : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (n.toInt() > 0)
+                    pdfRows.push_back(n.toInt());
+        }
     }
     if (target.isEmpty()) {
-        std::fprintf(stderr, "usage: grid-bench (--sqlite DB | --pg URI) [--rows N] [--rounds N] [--report-rounds N] [--pdf-rows N]\n");
+        std::fprintf(stderr, "usage: grid-bench (--sqlite DB | --pg URI) [--rows N] [--rounds N] [--report-rounds N] [--pdf-rows N,N,...]\n");
         return 2;
     }
     auto opened = Database::open(target);
@@ -286,10 +308,17 @@ int main(int argc, char **argv)
 
     // The list report of the grid through the delivered list template (frGoodGl).
     const ReportColumns columns = reportColumnsOf(*grid);
+    struct PdfFigures {
+        int rows = 0;
+        int pages = 0;
+        Measure build, layout, paint, total;
+    };
     auto listReport = [&](const RowSet &rowsToPrint, const QString &label, bool toPdf) {
+        PdfFigures f;
+        f.rows = rowsToPrint.count();
         std::unique_ptr<Report> r;
         Report::Output html;
-        const Measure build = measure(reportRounds, [&] { r.reset(); html = {}; }, [&] {
+        f.build = measure(reportRounds, [&] { r.reset(); html = {}; }, [&] {
             r = std::make_unique<Report>();
             if (!r->load(QStringLiteral("frGoodGl")))
                 fail(QStringLiteral("report"), QStringLiteral("no template frGoodGl in ") + reportFolder());
@@ -299,39 +328,63 @@ int main(int argc, char **argv)
             if (html.error)
                 fail(QStringLiteral("report"), html.error->message);
         });
-        printStep(label + QStringLiteral(": data + HTML"), build,
+        printStep(label + QStringLiteral(": data + HTML"), f.build,
                   QStringLiteral("%1 MB HTML").arg(html.html.size() * 2 / 1048576.0, 0, 'f', 1));
         if (!toPdf)
-            return;
+            return f;
         std::unique_ptr<ReportDocument> doc;
         const QString pdf = out.filePath(QStringLiteral("grid.pdf"));
-        const Measure layout = measure(reportRounds, [&] { doc.reset(); }, [&] {
+        f.layout = measure(reportRounds, [&] { doc.reset(); }, [&] {
             doc = std::make_unique<ReportDocument>(html, r->name());
             doc->pageCount();
         });
-        printStep(label + QStringLiteral(": page layout"), layout, QStringLiteral("%1 pages").arg(doc->pageCount()));
-        const Measure paint = measure(reportRounds, [&] { QFile::remove(pdf); }, [&] { check(doc->exportPdf(pdf), "pdf"); });
-        printStep(label + QStringLiteral(": PDF"), paint,
+        f.pages = doc->pageCount();
+        printStep(label + QStringLiteral(": page layout"), f.layout, QStringLiteral("%1 pages").arg(f.pages));
+        html = {};
+        f.paint = measure(reportRounds, [&] { QFile::remove(pdf); }, [&] { check(doc->exportPdf(pdf), "pdf"); });
+        printStep(label + QStringLiteral(": PDF"), f.paint,
                   QStringLiteral("%1 MB").arg(QFileInfo(pdf).size() / 1048576.0, 0, 'f', 1));
-        Measure all = build;
-        all.medianMs = build.medianMs + layout.medianMs + paint.medianMs;
-        all.peakMb = std::max({build.peakMb, layout.peakMb, paint.peakMb});
-        all.riseMb = std::max({build.riseMb, layout.riseMb, paint.riseMb});
-        printStep(label + QStringLiteral(": total to PDF"), all);
+        f.total = f.build;
+        f.total.medianMs = f.build.medianMs + f.layout.medianMs + f.paint.medianMs;
+        f.total.cpuMs = f.build.cpuMs + f.layout.cpuMs + f.paint.cpuMs;
+        f.total.peakMb = std::max({f.build.peakMb, f.layout.peakMb, f.paint.peakMb});
+        f.total.riseMb = std::max({f.build.riseMb, f.layout.riseMb, f.paint.riseMb});
+        printStep(label + QStringLiteral(": total to PDF"), f.total);
+        return f;
     };
     if (reportRounds > 0) {
         listReport(set, QStringLiteral("list report, %1 rows").arg(rows), false);
-        if (pdfRows > 0) {
-            // Laying out and painting is the text layout's work, linear in the rows
-            // but about 1 ms a row each: timed on the first rows only.
-            const int n = std::min(pdfRows, rows);
+        // Laying out and painting is the text layout's work, about 1 ms a row
+        // each: timed on the first rows only, for each length asked, so the cost
+        // per row and per page of a short and a long printout can be compared.
+        std::vector<PdfFigures> figures;
+        for (int wanted : pdfRows) {
+            const int n = std::min(wanted, rows);
             RowSet first;
             check(first.open(db, sql, {n}), "RowSet");
             const double allRowsBare = g_bareMs;
             g_bareMs = measure(rounds, {}, bareOf(n)).medianMs;
             std::printf("(ratios below: to the bare statement of %d rows, %.1f ms)\n", n, g_bareMs);
-            listReport(first, QStringLiteral("list report, %1 rows").arg(n), true);
+            figures.push_back(listReport(first, QStringLiteral("list report, %1 rows").arg(n), true));
             g_bareMs = allRowsBare;
+        }
+        if (!figures.empty()) {
+            // Processor time, so other work on the machine does not blur the
+            // comparison; the PDF's rise is what painting adds to the laid-out document.
+            std::printf("list report to PDF, processor time: rows  pages  layout ms/row  PDF ms/page  total ms/row"
+                        "  layout rise MB  PDF rise MB  peak MB\n");
+            for (const PdfFigures &f : figures)
+                std::printf("%35d %6d %14.2f %12.2f %13.2f %15.1f %12.1f %8.1f\n", f.rows, f.pages,
+                            f.layout.cpuMs / f.rows, f.paint.cpuMs / std::max(f.pages, 1), f.total.cpuMs / f.rows,
+                            f.layout.riseMb, f.paint.riseMb, f.total.peakMb);
+            const PdfFigures &base = figures.front();
+            for (size_t i = 1; i < figures.size(); ++i) {
+                const PdfFigures &f = figures[i];
+                std::printf("list report to PDF, %d rows against %d: %.2f x the time per row (at most 3), "
+                            "%.2f x the time per page\n",
+                            f.rows, base.rows, (f.total.cpuMs / f.rows) / (base.total.cpuMs / base.rows),
+                            (f.paint.cpuMs / std::max(f.pages, 1)) / (base.paint.cpuMs / std::max(base.pages, 1)));
+            }
         }
     }
     return 0;

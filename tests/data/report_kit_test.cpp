@@ -12,12 +12,15 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -267,6 +270,88 @@ TEST_F(KitTest, delivered_templates_print_the_same_from_only_the_names_they_use)
         ++rendered;
     }
     EXPECT_EQ(rendered, names.size()) << "every delivered template renders from the fixture";
+}
+
+namespace {
+
+// Qt's own drawing of one page of a laid-out document: every page, clipped to the page.
+QImage plainPageImage(ReportDocument &doc, int page, int dpi)
+{
+    const QPageLayout layout = doc.preferredLayout();
+    QImage img(layout.fullRectPixels(dpi).size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(layout.paintRectPixels(dpi).topLeft());
+    p.scale(dpi / 96.0, dpi / 96.0);
+    const QSizeF size = doc.document().pageSize();
+    p.setClipRect(QRectF(QPointF(0, 0), size));
+    p.translate(0, -page * size.height());
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(0, page * size.height(), size.width(), size.height());
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    doc.document().documentLayout()->draw(&p, ctx);
+    return img;
+}
+
+// The page without the footer strip below it.
+QImage withoutFooter(const QImage &page, ReportDocument &doc, int dpi)
+{
+    const int bottom = doc.preferredLayout().paintRectPixels(dpi).top()
+                       + int(std::floor(doc.document().pageSize().height() * dpi / 96.0));
+    return page.copy(0, 0, page.width(), std::min(bottom, page.height())).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST_F(KitTest, late_pages_of_a_long_document_print_where_they_were_laid_out)
+{
+    // Landscape A4 is 718⅔ units high: the layout places page N at N times that
+    // rounded to 1/64, painting placed it at N times the exact height, so by page
+    // 300 every page was drawn a unit and a half too high (a long list lost the top
+    // line of its heading). The same paragraph on every page must come out the same.
+    QString html = QStringLiteral("<html><head><meta name=\"paper\" content=\"A4\">"
+                                  "<meta name=\"orientation\" content=\"landscape\"></head><body>");
+    for (int i = 0; i < 301; ++i)
+        html += QStringLiteral("<p style=\"page-break-before: always\">第一行：同样的文字，同样的位置。</p>");
+    html += QStringLiteral("</body></html>");
+    Report r;
+    r.setSource(html);
+    ReportDocument doc(r.render());
+    ASSERT_EQ(doc.pageCount(), 302) << "an empty first page, then a page for each paragraph";
+    // (the first paragraph sits lower on its page than the ones after it: compared from page 3 on)
+    const double exact = doc.preferredLayout().paintRect(QPageLayout::Point).height() * 96 / 72;
+    ASSERT_NE(std::fmod(exact * 64, 1.0), 0.0) << "a page height off the layout's grid";
+    const QImage first = doc.pageImage(2, 200);
+    EXPECT_TRUE(first == doc.pageImage(150, 200));
+    EXPECT_TRUE(first == doc.pageImage(301, 200)) << "page 302 drawn where page 3 is";
+}
+
+TEST_F(KitTest, pages_of_a_long_list_are_drawn_as_the_whole_layout_draws_them)
+{
+    // Each page is drawn on its own (the text layout would otherwise go through every
+    // page of the list for every page it draws); the pages, their repeated headings
+    // and the rows broken over pages must look exactly as when the layout draws them.
+    RowSet rows;
+    rows.setFields({"F_code", "F_name", "F_amount"});
+    for (int i = 0; i < 200; ++i)
+        rows.appendRow({{"F_code", QStringLiteral("YL-%1").arg(i + 1, 3, 10, QLatin1Char('0'))},
+                        {"F_name", QString::fromUtf8(kFixtureLines[i % 12].name)}, {"F_amount", i + 1}});
+    const ReportColumns columns{{"F_code", "编码", 80, Qt::AlignLeft, {}, false, QStringLiteral("合  计")},
+                                {"F_name", "名称", 120},
+                                {"F_amount", "数量", 70, Qt::AlignRight, ",0.##;-,0.##", true, {}}};
+    Report r;
+    ASSERT_TRUE(r.load(QStringLiteral("frGoodGl")));
+    r.setList(rows, columns);
+    ReportDocument doc(r.render(), r.name());
+    ASSERT_GE(doc.pageCount(), 5);
+    for (int page = 0; page < doc.pageCount(); ++page)
+        EXPECT_TRUE(withoutFooter(doc.pageImage(page, 150), doc, 150) == withoutFooter(plainPageImage(doc, page, 150), doc, 150))
+            << "page " << page + 1;
+    EXPECT_TRUE(doc.pageText(doc.pageCount() - 1).contains(QStringLiteral("共 200 条记录")));
 }
 
 TEST_F(KitTest, look_at_the_preview_and_the_designer)

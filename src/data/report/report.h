@@ -162,6 +162,9 @@ public:
 
 private:
     void paintPage(QPainter &p, int page, double scale);
+    void drawPage(QPainter &p, int page); // document units, translated to the page
+    bool drawsPagesAlone();
+
 
     std::unique_ptr<QTextDocument> m_doc;
     ReportPageSetup m_setup;
@@ -169,6 +172,7 @@ private:
     bool m_empty = false;
     QPageLayout m_layout;
     bool m_hasLayout = false;
+    bool m_pagesAlone = true; // see drawPage
 };
 
 // The pages (0-based, in printing order) a printer was set up to print from a

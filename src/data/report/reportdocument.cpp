@@ -19,6 +19,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <QtGui/private/qtextdocument_p.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -224,6 +226,12 @@ QSizeF reportDocumentPageSize(const QPageLayout &layout, bool withFooter)
     QSizeF size(paint.width() * kLayoutDpi / 72.0, paint.height() * kLayoutDpi / 72.0);
     if (withFooter)
         size.rheight() -= kFooterStrip;
+    // The text layout places page N at N times the page height rounded to 1/64 of a
+    // unit, its own fixed-point grid; painting page N at N times the unrounded height
+    // drifted by up to N/128 units: a few hundred pages on, a page lost the top line
+    // of its heading and showed the top of the next page at its foot. On the grid,
+    // both agree on every page and the layout is the same as before.
+    size.setHeight(std::round(size.height() * 64) / 64);
     return size;
 }
 
@@ -291,8 +299,10 @@ void ReportDocument::layoutFor(const QPageLayout &layout)
     // one they were given: sizes within a hundredth of a unit are the same.
     const QSizeF size = reportDocumentPageSize(layout, !m_setup.footer.isEmpty());
     const QSizeF now = m_doc->pageSize();
-    if (std::abs(now.width() - size.width()) > 0.01 || std::abs(now.height() - size.height()) > 0.01)
+    if (std::abs(now.width() - size.width()) > 0.01 || std::abs(now.height() - size.height()) > 0.01) {
         m_doc->setPageSize(size);
+        m_pagesAlone = drawsPagesAlone();
+    }
 }
 
 int ReportDocument::pageCount() const
@@ -315,6 +325,55 @@ QString ReportDocument::pageText(int page) const
     return text;
 }
 
+bool ReportDocument::drawsPagesAlone()
+{
+    // Only while no table with collapsed borders runs over a page (the kit's tables are
+    // drawn by their cells, see separateCollapsedBorders): their lines at the foot of a
+    // page are chosen by comparing rows across the page boundary below, which drawing
+    // page by page does not see.
+    const double h = m_doc->pageSize().height();
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    QList<QTextFrame *> frames = m_doc->rootFrame()->childFrames();
+    while (!frames.isEmpty()) {
+        QTextFrame *f = frames.takeLast();
+        frames << f->childFrames();
+        auto *t = qobject_cast<QTextTable *>(f);
+        if (t && t->format().borderCollapse()) {
+            const QRectF r = layout->frameBoundingRect(t);
+            if (std::floor(r.top() / h) != std::floor(r.bottom() / h))
+                return false;
+        }
+    }
+    return true;
+}
+
+void ReportDocument::drawPage(QPainter &p, int page)
+{
+    const QSizeF size = m_doc->pageSize();
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(0, page * size.height(), size.width(), size.height());
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    // Each time the text layout draws, it goes through every page of a table that
+    // repeats its heading rows, to find the headings inside the clip: drawing page N
+    // of a long list cost as much as N pages (35 ms a page at 650 pages), printing
+    // grew with the square of the pages. Page N >= 2 is therefore drawn while the
+    // layout takes its pages to be N pages high, for the drawing only (the text stays
+    // where it was laid out: the layout is not told). The top of page N is then the
+    // only page boundary the drawing meets within a page of its clip: a heading
+    // repeated there, a row split there and the lines that stop or start there come
+    // out as before, and the layout goes through the table's pages N at a time, about
+    // (pages / N) of them: a long list costs about the same per page whatever its length.
+    // The one difference is at the foot of page N: a row that runs on to the next page
+    // draws its column lines and background down to the bottom of the page, through the
+    // table's bottom margin (about a unit), where they stopped at the margin.
+    QSizeF &layoutSize = QTextDocumentPrivate::get(m_doc.get())->pageSize;
+    const QSizeF saved = layoutSize;
+    if (page >= 2 && m_pagesAlone)
+        layoutSize.setHeight(page * size.height());
+    m_doc->documentLayout()->draw(&p, ctx);
+    layoutSize = saved;
+}
+
 void ReportDocument::paintPage(QPainter &p, int page, double scale)
 {
     const QSizeF size = m_doc->pageSize();
@@ -323,10 +382,7 @@ void ReportDocument::paintPage(QPainter &p, int page, double scale)
     p.save();
     p.setClipRect(QRectF(QPointF(0, 0), size));
     p.translate(0, -page * size.height());
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, page * size.height(), size.width(), size.height());
-    ctx.palette.setColor(QPalette::Text, Qt::black);
-    m_doc->documentLayout()->draw(&p, ctx);
+    drawPage(p, page);
     p.restore();
     if (!m_setup.footer.isEmpty()) {
         QString footer = m_setup.footer;

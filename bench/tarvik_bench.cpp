@@ -115,42 +115,59 @@ void hotStatements(Database &db, int rounds, bool widen)
         QString name;
         QString sql;
         QVariantList params;
+        QString beforeSql; // the form it replaced, if any
+        QVariantList beforeParams;
     };
     const std::vector<Hot> hot = {
-        {QStringLiteral("一种货品的库存 GetStockAmount"), raw.oneItemSql(), StockFormula::oneItemParams(item, bill)},
-        {QStringLiteral("  原来的写法（联接）"),
+        {QStringLiteral("一种货品的库存 GetStockAmount"), raw.oneItemSql(), StockFormula::oneItemParams(item, bill),
          QStringLiteral("SELECT COALESCE((SELECT SUM(F_amount) FROM t_goods WHERE F_flag = false AND F_code = ?), 0)"
                         " + COALESCE((SELECT SUM(d.F_amount * m.F_OperFlag) FROM DepotD d JOIN DepotM m ON d.F_Code = m.F_Code"
                         " WHERE d.F_GoodCode = ? AND m.F_Flag IN (1, -1, 2, -2) AND d.F_Code <> ?), 0)"),
          {item, item, bill}},
-        {QStringLiteral("审核库存检查：%1 种货品的出入").arg(items.size()), raw.movementSql(int(items.size())), codes + QVariantList{bill}},
-        {QStringLiteral("  原来的写法（联接）"),
+        {QStringLiteral("审核库存检查：%1 种原材料的出入").arg(items.size()), raw.movementSql(int(items.size())),
+         codes + QVariantList{bill},
          QStringLiteral("SELECT d.F_GoodCode, SUM(d.F_amount * m.F_OperFlag) FROM DepotD d JOIN DepotM m ON d.F_Code = m.F_Code"
                         " WHERE d.F_GoodCode IN (%1) AND m.F_Flag IN (1, -1, 2, -2) AND d.F_Code <> ? GROUP BY d.F_GoodCode")
              .arg(marks.join(QLatin1Char(','))),
          codes + QVariantList{bill}},
-        {QStringLiteral("审核库存检查：期初"), raw.openingSql(int(items.size())), keys},
-        {QStringLiteral("审核读单据明细"), bills::BillStore::approvalLinesSql(), {bill}},
-        {QStringLiteral("取单据号"), bills::BillStore::numberSql(), {1, head, head + QStringLiteral("A")}},
-        {QStringLiteral("  原来的写法（LIKE）"), QStringLiteral("SELECT MAX(F_Code) FROM DepotM WHERE F_Code LIKE ? AND F_Flag = ?"),
+        {QStringLiteral("审核库存检查：期初"), raw.openingSql(int(items.size())), keys, {}, {}},
+        {QStringLiteral("审核读单据明细"), bills::BillStore::approvalLinesSql(), {bill}, {}, {}},
+        {QStringLiteral("取单据号"), bills::BillStore::numberSql(), {1, head, head + QStringLiteral("A")},
+         QStringLiteral("SELECT MAX(F_Code) FROM DepotM WHERE F_Code LIKE ? AND F_Flag = ?"),
          {Database::likePattern(head, Database::Match::Prefix), 1}},
-        {QStringLiteral("当日单据列表"), bills::BillStore::dayListSql(false), {1, day}},
-        {QStringLiteral("当日单据列表（带产品行）"), bills::BillStore::dayListSql(true), {-2, day}},
+        {QStringLiteral("当日单据列表"), bills::BillStore::dayListSql(false), {1, day}, {}, {}},
+        {QStringLiteral("当日单据列表（带产品行）"), bills::BillStore::dayListSql(true), {-2, day}, {}, {}},
     };
+    double total = 0;
+    auto run = [&](const QString &sql, const QVariantList &params) {
+        return [&, sql, params](int) {
+            auto q = db.exec(sql, params);
+            while (q && q->next())
+                total += q->value(q->record().count() - 1).toDouble();
+        };
+    };
+    auto printPlan = [&](const QString &sql, const QVariantList &params) {
+        auto plan = queryPlan(db, sql, params, false);
+        for (const QString &line : plan.valueOr({QStringLiteral("（无法取得计划：") + plan.error().detail + QStringLiteral("）")}))
+            out << "    " << line << '\n';
+    };
+    // A statement and the form it replaced run in turn (rotating order), medians over the rounds.
     auto report = [&](const char *when) {
         out << "\n-- 热点语句的查询计划与用时（" << when << "）\n";
         for (const Hot &h : hot) {
-            auto plan = queryPlan(db, h.sql, h.params, false);
-            double total = 0;
-            const Figures f = compare(1, rounds, {[&](int) {
-                                          auto q = db.exec(h.sql, h.params);
-                                          while (q && q->next())
-                                              total += q->value(q->record().count() - 1).toDouble();
-                                      }},
-                                      0);
-            out << h.name << "：" << ms(f.times[0]) << '\n';
-            for (const QString &line : plan.valueOr({QStringLiteral("（无法取得计划：") + plan.error().detail + QStringLiteral("）")}))
-                out << "    " << line << '\n';
+            std::vector<std::function<void(int)>> ways{run(h.sql, h.params)};
+            if (!h.beforeSql.isEmpty())
+                ways.push_back(run(h.beforeSql, h.beforeParams));
+            const Figures f = compare(1, rounds, ways, 0);
+            out << h.name << "：" << ms(f.times[0]);
+            if (!h.beforeSql.isEmpty())
+                out << "；原来的写法 " << ms(f.times[1]) << "（比值 " << QString::number(f.ratios[1], 'f', 2) << "）";
+            out << '\n';
+            printPlan(h.sql, h.params);
+            if (!h.beforeSql.isEmpty()) {
+                out << "  原来的写法：\n";
+                printPlan(h.beforeSql, h.beforeParams);
+            }
         }
     };
     report("数据库的索引");

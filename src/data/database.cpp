@@ -316,7 +316,7 @@ Result<void> Database::configure()
     QStringList pragmas;
     // Temporary b-trees (sorts, GROUP BY, compaction) in files under the page cache: in memory they
     // made the grouped stock statements slower and compaction hold the whole database in RAM
-    // (tarvik-bench --temp-store measures both).
+    // (tarvik-bench measures both ways; bench/run runs compaction under tarvik-measure).
     if (isSqlite())
         pragmas << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA synchronous=FULL")
                 << QStringLiteral("PRAGMA temp_store=FILE") << QStringLiteral("PRAGMA case_sensitive_like=OFF");
@@ -601,7 +601,7 @@ QVariantList Database::codePrefixBounds(const QString &prefix)
     const QString low = foldCode(prefix);
     QList<uint> points = low.toUcs4();
     if (points.isEmpty())
-        return {QString(), QString::fromUcs4(U"\U0010FFFF", 1)};
+        return {QStringLiteral(""), QString::fromUcs4(U"\U0010FFFF", 1)};
     uint &last = points.last();
     if (last >= 0x10FFFF)
         points.append(0x10FFFF); // no next character: near enough for text no code holds

@@ -32,18 +32,22 @@ QString StockFormula::billKinds() const
     return m_kind == StockRaw ? QStringLiteral("1, -1, 2, -2") : QStringLiteral("3, -3, 5, -5");
 }
 
-QString StockFormula::signedAmount() const
+QString StockFormula::movements(const QString &itemCondition) const
 {
-    return QStringLiteral("d.F_amount * (SELECT CASE WHEN m.F_Flag IN (%1) THEN m.F_OperFlag END"
-                          " FROM DepotM m WHERE m.F_Code = d.F_Code)")
-        .arg(billKinds());
+    // SQLite keeps the order a CROSS JOIN names: the item's lines, then each line's bill from
+    // ix_depotm_code_kind. PostgreSQL plans the join from its statistics: by an item's lines and
+    // their bills' numbers for one item, hashing the store's bills for many (a correlated subquery
+    // would fix the order there too, but costs twice the hash join and wakes the JIT compiler).
+    return QStringLiteral("SUM(d.F_amount * m.F_OperFlag) FROM DepotD d %1 DepotM m ON m.F_Code = d.F_Code"
+                          " WHERE %2 AND m.F_Flag IN (%3) AND d.F_Code <> ?")
+        .arg(m_db.isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN"), itemCondition, billKinds());
 }
 
 QString StockFormula::oneItemSql() const
 {
     return QStringLiteral("SELECT COALESCE((SELECT SUM(F_amount) FROM %1 WHERE F_flag = false AND %2), 0)"
-                          " + COALESCE((SELECT SUM(%3) FROM DepotD d WHERE d.F_GoodCode = ? AND d.F_Code <> ?), 0)")
-        .arg(masterTable(), m_db.exactCodeClause(QStringLiteral("F_code")), signedAmount());
+                          " + COALESCE((SELECT %3), 0)")
+        .arg(masterTable(), m_db.exactCodeClause(QStringLiteral("F_code")), movements(QStringLiteral("d.F_GoodCode = ?")));
 }
 
 QVariantList StockFormula::oneItemParams(const QString &itemCode, const QString &excludedBill)
@@ -59,9 +63,8 @@ QString StockFormula::openingSql(int n) const
 
 QString StockFormula::movementSql(int n) const
 {
-    return QStringLiteral("SELECT d.F_GoodCode, SUM(%1) FROM DepotD d WHERE d.F_GoodCode IN (%2) AND d.F_Code <> ?"
-                          " GROUP BY d.F_GoodCode")
-        .arg(signedAmount(), marks(n));
+    return QStringLiteral("SELECT d.F_GoodCode, %1 GROUP BY d.F_GoodCode")
+        .arg(movements(QStringLiteral("d.F_GoodCode IN (%1)").arg(marks(n))));
 }
 
 } // namespace tarvik

@@ -14,10 +14,10 @@ enum StockKind { StockRaw = 1, StockProduct = 2 };
 // direction, leaving out one bill (the bill being edited). The code is taken as the lines carry it,
 // the master's spelling; the master row is found through its caseless index.
 //
-// The order is fixed on both engines: lines are found by item (ix_depotd_goodcode) and each line's
-// bill is looked up by number (ix_depotm_code_kind), a correlated scalar subquery neither engine
-// turns round. As a join, another index on DepotD once made SQLite drive from every bill of the
-// store and probe their lines: 1.85 s instead of 24 ms.
+// Lines are found by item (ix_depotd_goodcode), never by bill: on SQLite a CROSS JOIN fixes that
+// order (as a plain join, another index on DepotD made it drive from every bill of the store and
+// probe their lines: 1.85 s instead of 24 ms); PostgreSQL's plan from its statistics stays so beside
+// such an index too (tests/bills/queryplan_test.cpp, tarvik-bench --plans --widen).
 class StockFormula {
 public:
     StockFormula(const Database &db, int itemKind) : m_db(db), m_kind(itemKind) {}
@@ -35,7 +35,8 @@ public:
     QString movementSql(int n) const;
 
 private:
-    QString signedAmount() const; // d.F_amount times the direction of its bill, null for other stores
+    // "SUM(signed amount) FROM ... WHERE itemCondition AND <the store's bills> AND d.F_Code <> ?"
+    QString movements(const QString &itemCondition) const;
     const Database &m_db;
     int m_kind;
 };

@@ -127,12 +127,17 @@ protected:
             keys << Database::foldCode(c);
             codes << c;
         }
-        // Lines by item, each line's bill by its number: never a whole table.
-        auto stockShape = [](const QStringList &plan, const std::string &where) {
+        // Lines by item, never by bill. SQLite looks each line's bill up by number; PostgreSQL may
+        // also hash the store's bills (its cheapest plan for many items), but never reads DepotD
+        // through another index.
+        auto stockShape = [this](const QStringList &plan, const std::string &where) {
             EXPECT_TRUE(planUsesIndex(plan, "d", "ix_depotd_goodcode")) << where;
-            EXPECT_TRUE(planUsesIndex(plan, "m", "ix_depotm_code_kind") || planUsesIndex(plan, "m", "ux_depotm_code")) << where;
+            EXPECT_FALSE(planUsesIndex(plan, "d", "ix_depotd_code") || planUsesIndex(plan, "d", "ix_depotd_wide")) << where;
             EXPECT_FALSE(planScans(plan, "d")) << where;
-            EXPECT_FALSE(planScans(plan, "m")) << where;
+            if (!isPg()) {
+                EXPECT_TRUE(planUsesIndex(plan, "m", "ix_depotm_code_kind")) << where;
+                EXPECT_FALSE(planScans(plan, "m")) << where;
+            }
         };
         const QString head = QStringLiteral("CJD") + m_day.toString(QStringLiteral("yyyyMMdd"));
         return {
@@ -143,7 +148,10 @@ protected:
                  EXPECT_FALSE(planScans(plan, "t_goods")) << where;
              }},
             {"opening amounts of a bill's items", raw.openingSql(int(m_billItems.size())), keys,
-             [](const QStringList &plan, const std::string &where) {
+             [this](const QStringList &plan, const std::string &where) {
+                 // For 200 of a few thousand materials a server may rightly read the small table whole.
+                 if (isPg() && m_external)
+                     return;
                  EXPECT_TRUE(planUsesIndex(plan, "t_goods", "ux_goods_code_ci")) << where;
                  EXPECT_FALSE(planScans(plan, "t_goods")) << where;
              }},

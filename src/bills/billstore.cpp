@@ -3,6 +3,7 @@
 #include "data/prompts.h"
 #include "data/rowset.h"
 #include "data/session.h"
+#include "data/stockformula.h"
 
 #include <QSet>
 #include <QSqlRecord>
@@ -42,15 +43,6 @@ constexpr int kNumberLockSpace = 0x7A6B;
 
 // Statements with an IN list are cut into chunks well below every engine's parameter limit.
 constexpr int kInChunk = 500;
-
-QString marks(int n)
-{
-    QStringList m;
-    m.reserve(n);
-    for (int i = 0; i < n; ++i)
-        m << QStringLiteral("?");
-    return m.join(QLatin1Char(','));
-}
 
 } // namespace
 
@@ -110,8 +102,10 @@ QString formatQuantity(double value)
 
 BillStore::BillStore(TdmData &dm, const BillKind &kind) : m_dm(dm), m_kind(kind) {}
 
-Result<void> BillStore::openDayList(const QDate &day, RowSet &set)
+QString BillStore::dayListSql(bool withProductLine)
 {
+    // ix_depotm_flag_date_code gives a kind's bills of one day already in number order: neither
+    // engine has a cheaper plan to guess instead. The left join keeps the header as the outer side.
     // Production bills are listed with their product line; the join keeps a header that has none.
     static const QString plain = QStringLiteral("SELECT * FROM DepotM WHERE F_Flag = ? AND F_date = ? ORDER BY F_Code");
     static const QString joined = QStringLiteral(
@@ -119,7 +113,12 @@ Result<void> BillStore::openDayList(const QDate &day, RowSet &set)
         " d.F_amount AS d_amount, d.F_totalPrice AS d_totalprice, d.F_flag AS d_flag"
         " FROM DepotM m LEFT JOIN DepotD d ON m.F_Code = d.F_Code AND d.F_flag = 1"
         " WHERE m.F_Flag = ? AND m.F_date = ? ORDER BY m.F_Code");
-    return set.open(db(), m_kind.hasProductLine() ? joined : plain, {m_kind.flag, day});
+    return withProductLine ? joined : plain;
+}
+
+Result<void> BillStore::openDayList(const QDate &day, RowSet &set)
+{
+    return set.open(db(), dayListSql(m_kind.hasProductLine()), {m_kind.flag, day});
 }
 
 Result<void> BillStore::openNewLines(RowSet &lines)
@@ -137,12 +136,17 @@ Result<void> BillStore::openLines(const QString &number, RowSet &lines)
     return lines.open(db(), m_kind.hasProductLine() ? materials : all, {key});
 }
 
+QString BillStore::numberSql()
+{
+    // The numbers of a kind and day are a range of ix_depotm_flag_code: the largest is its last
+    // entry ("A" follows every digit). Drawn numbers are upper case; the range keeps their case.
+    return QStringLiteral("SELECT MAX(F_Code) FROM DepotM WHERE F_Flag = ? AND F_Code >= ? AND F_Code < ?");
+}
+
 Result<QString> BillStore::drawNumber()
 {
     const QString head = m_kind.prefix + today().toString(QStringLiteral("yyyyMMdd"));
-    return m_dm.NextSerialNumber(
-        QStringLiteral("SELECT MAX(F_Code) FROM DepotM WHERE F_Code LIKE ? AND F_Flag = ?"),
-        {Database::likePattern(head, Database::Match::Prefix), m_kind.flag}, m_kind.prefix, 3);
+    return m_dm.NextSerialNumber(numberSql(), {m_kind.flag, head, head + QStringLiteral("A")}, m_kind.prefix, 3);
 }
 
 // Inside a write transaction the row stays locked on PostgreSQL until commit, so an approval on
@@ -439,6 +443,11 @@ QString BillStore::shortageQuestion(const QString &itemCode, double remaining)
         + formatQuantity(remaining) + QStringLiteral("\"，真的要审核记帐吗？");
 }
 
+QString BillStore::approvalLinesSql()
+{
+    return QStringLiteral("SELECT F_GoodCode, F_amount FROM DepotD WHERE F_Code = ? AND COALESCE(F_flag, 0) <> 1 ORDER BY F_ID");
+}
+
 Result<bool> BillStore::approve(const QString &number, const Ask &ask)
 {
     auto st = state(number);
@@ -452,9 +461,7 @@ Result<bool> BillStore::approve(const QString &number, const Ask &ask)
         return false;
 
     if (m_kind.stockTest) {
-        auto q = db().exec(QStringLiteral("SELECT F_GoodCode, F_amount FROM DepotD WHERE F_Code = ?"
-                                          " AND COALESCE(F_flag, 0) <> 1 ORDER BY F_ID"),
-                           {number});
+        auto q = db().exec(approvalLinesSql(), {number});
         if (!q)
             return q.error();
         QList<QPair<QString, double>> lines;
@@ -589,31 +596,24 @@ Result<void> BillStore::reverse(const QString &number)
 
 Result<QHash<QString, double>> BillStore::stockAmounts(const QStringList &itemCodes, const QString &excludedBill)
 {
-    const bool raw = m_kind.store == StockRaw;
-    const QString master = raw ? QStringLiteral("t_goods") : QStringLiteral("Product");
-    const QString kinds = raw ? QStringLiteral("1, -1, 2, -2") : QStringLiteral("3, -3, 5, -5");
+    const StockFormula formula(db(), m_kind.store);
     QHash<QString, double> out;
     for (int from = 0; from < itemCodes.size(); from += kInChunk) {
         const QStringList chunk = itemCodes.mid(from, kInChunk);
-        QVariantList params;
+        QVariantList codes, keys;
         for (const auto &c : chunk) {
-            params << c;
+            codes << c;
+            keys << Database::foldCode(c);
             out.insert(c, 0.0);
         }
-        auto opening = db().exec(QStringLiteral("SELECT F_code, SUM(F_amount) FROM %1 WHERE F_flag = ? AND F_code IN (%2)"
-                                                " GROUP BY F_code")
-                                     .arg(master, marks(int(chunk.size()))),
-                                 QVariantList{false} + params);
+        auto opening = db().exec(formula.openingSql(int(chunk.size())), QVariantList{false} + keys);
         if (!opening)
             return opening.error();
+        // The opening amount of the item spelt as asked (lines carry the master's spelling).
         while (opening->next())
-            out[opening->value(0).toString()] += opening->value(1).toDouble();
-        auto moved = db().exec(QStringLiteral("SELECT d.F_GoodCode, SUM(d.F_amount * m.F_OperFlag) FROM DepotD d"
-                                              " JOIN DepotM m ON d.F_Code = m.F_Code"
-                                              " WHERE d.F_GoodCode IN (%1) AND m.F_Flag IN (%2) AND d.F_Code <> ?"
-                                              " GROUP BY d.F_GoodCode")
-                                   .arg(marks(int(chunk.size())), kinds),
-                               params + QVariantList{excludedBill});
+            if (auto it = out.find(opening->value(0).toString()); it != out.end())
+                *it += opening->value(1).toDouble();
+        auto moved = db().exec(formula.movementSql(int(chunk.size())), codes + QVariantList{excludedBill});
         if (!moved)
             return moved.error();
         while (moved->next())
@@ -645,27 +645,39 @@ Result<std::optional<QVariantMap>> firstRow(Database &db, const QString &sql, co
     return std::optional<QVariantMap>(recordMap(*q));
 }
 
+// Codes and bar codes are found without regard to the case of their letters; the line takes the
+// master's spelling. Of two codes that differ only in case (a database from before codes were
+// kept unique so) the one spelt as typed comes first.
+QString byCode(const Database &db, const QString &column)
+{
+    return db.codeEquals(column) + QStringLiteral(" ORDER BY CASE WHEN %1 = ? THEN 0 ELSE 1 END, F_ID LIMIT 1").arg(column);
+}
+
+QVariantList codeParams(const QString &code)
+{
+    return {Database::foldCode(code), code};
+}
+
 } // namespace
 
 Result<std::optional<QVariantMap>> BillStore::findItem(const QString &code)
 {
     if (m_kind.productStore())
         return findProduct(code);
-    return firstRow(db(), kGoodsColumns + QStringLiteral("F_code = ? ORDER BY F_ID LIMIT 1"), {false, code});
+    return firstRow(db(), kGoodsColumns + byCode(db(), QStringLiteral("F_code")), QVariantList{false} + codeParams(code));
 }
 
 Result<std::optional<QVariantMap>> BillStore::findItemByBarcode(const QString &barcode)
 {
-    return firstRow(db(), kGoodsColumns + QStringLiteral("F_PYcode = ? ORDER BY F_ID LIMIT 1"), {false, barcode});
+    return firstRow(db(), kGoodsColumns + byCode(db(), QStringLiteral("F_PYcode")), QVariantList{false} + codeParams(barcode));
 }
 
 Result<std::optional<QVariantMap>> BillStore::findProduct(const QString &code)
 {
     // Stopped products are found as well.
-    return firstRow(db(),
-                    QStringLiteral("SELECT F_ID, F_code, F_name, F_type, F_spec, F_unit FROM Product WHERE F_code = ?"
-                                   " ORDER BY F_ID LIMIT 1"),
-                    {code});
+    return firstRow(db(), QStringLiteral("SELECT F_ID, F_code, F_name, F_type, F_spec, F_unit FROM Product WHERE ")
+                              + byCode(db(), QStringLiteral("F_code")),
+                    codeParams(code));
 }
 
 Result<QList<QVariantMap>> BillStore::bomRows(const QString &productCode)

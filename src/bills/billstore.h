@@ -124,6 +124,12 @@ public:
     // Bill-of-materials rows of a product, in entry order.
     Result<QList<QVariantMap>> bomRows(const QString &productCode);
 
+    // The statements of the hot paths, for the tests of their query plans: the day list, number
+    // drawing (bound: kind, day's head, head + "A") and the lines the approval stock test reads.
+    static QString dayListSql(bool withProductLine);
+    static QString numberSql();
+    static QString approvalLinesSql();
+
     // Runs inside a save just before the header is written (tests put another workstation's bill there).
     void setBeforeHeaderWrite(std::function<void(const QString &number)> hook) { m_beforeHeader = std::move(hook); }
 

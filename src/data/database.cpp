@@ -314,9 +314,12 @@ Result<void> Database::connect(OpenMode mode)
 Result<void> Database::configure()
 {
     QStringList pragmas;
+    // Temporary b-trees (sorts, GROUP BY, compaction) in files under the page cache: in memory they
+    // made the grouped stock statements slower and compaction hold the whole database in RAM
+    // (tarvik-bench measures both ways; bench/run runs compaction under tarvik-measure).
     if (isSqlite())
         pragmas << QStringLiteral("PRAGMA journal_mode=WAL") << QStringLiteral("PRAGMA synchronous=FULL")
-                << QStringLiteral("PRAGMA temp_store=MEMORY") << QStringLiteral("PRAGMA case_sensitive_like=OFF");
+                << QStringLiteral("PRAGMA temp_store=FILE") << QStringLiteral("PRAGMA case_sensitive_like=OFF");
     else
         pragmas << QStringLiteral("SET client_min_messages TO warning");
     for (const auto &p : pragmas) {
@@ -563,6 +566,48 @@ QString Database::likePattern(const QString &text, Match match)
     case Match::Exact: return escaped;
     }
     return escaped;
+}
+
+QString Database::foldCode(const QString &code)
+{
+    QString folded = code;
+    for (QChar &c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return folded;
+}
+
+QString Database::codeEquals(const QString &column) const
+{
+    return codeKey(column) + QStringLiteral(" = ?");
+}
+
+QString Database::exactCodeClause(const QString &column) const
+{
+    return QStringLiteral("(%1 = ? AND %2 = ?)").arg(codeKey(column), column);
+}
+
+QString Database::codePrefixClause(const QString &column) const
+{
+    const QString key = codeKey(column);
+    return QStringLiteral("(%1 >= ? AND %1 < ?)").arg(key);
+}
+
+QVariantList Database::codePrefixBounds(const QString &prefix)
+{
+    // Both keys order text by code point (NOCASE and the C collation compare UTF-8 bytes), so
+    // the codes that start with the prefix are those from it up to the prefix whose last
+    // character is the next one. An empty prefix takes every code.
+    const QString low = foldCode(prefix);
+    QList<uint> points = low.toUcs4();
+    if (points.isEmpty())
+        return {QStringLiteral(""), QString::fromUcs4(U"\U0010FFFF", 1)};
+    uint &last = points.last();
+    if (last >= 0x10FFFF)
+        points.append(0x10FFFF); // no next character: near enough for text no code holds
+    else
+        last = last + 1 == 0xD800 ? 0xE000 : last + 1;
+    return {low, QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size())};
 }
 
 Result<QString> Database::integrityCheck(bool quick)

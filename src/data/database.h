@@ -85,6 +85,21 @@ public:
     enum class Match { Prefix, Contains, Exact };
     static QString likePattern(const QString &text, Match match);
 
+    // Item, partner and bar codes: compared without regard to the case of A-Z, alike on both
+    // engines, through the caseless indexes of the schema (codeKeySql).
+    QString codeKey(const QString &column) const { return codeKeySql(column, engine()); }
+    static QString foldCode(const QString &code); // A-Z to a-z, nothing else
+    // "key = ?", bound to foldCode(code).
+    QString codeEquals(const QString &column) const;
+    // A prefix of a code without case, as a range of the key that its index answers:
+    // "(key >= ? AND key < ?)", bound to codePrefixBounds(prefix). Wildcards are plain characters.
+    QString codePrefixClause(const QString &column) const;
+    static QVariantList codePrefixBounds(const QString &prefix);
+    // One spelling exactly, found through the caseless index: "(key = ? AND column = ?)", bound
+    // to exactCodeParams(code) (lines carry their item's code as the master spells it).
+    QString exactCodeClause(const QString &column) const;
+    static QVariantList exactCodeParams(const QString &code) { return {foldCode(code), code}; }
+
     // Maintenance.
     Result<void> backupTo(const QString &file); // consistent online copy, checked before it is put in place
     Result<void> compact();

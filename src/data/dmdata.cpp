@@ -164,16 +164,8 @@ QString notNull(const QString &text)
 
 Result<double> TdmData::GetStockAmount(const QString &itemCode, const QString &excludedBill, int itemKind)
 {
-    // Opening amount of an active item plus the signed lines of every bill of its store.
-    static const QString raw = QStringLiteral(
-        "SELECT COALESCE((SELECT SUM(F_amount) FROM t_goods WHERE F_flag = false AND F_code = ?), 0)"
-        " + COALESCE((SELECT SUM(d.F_amount * m.F_OperFlag) FROM DepotD d JOIN DepotM m ON d.F_Code = m.F_Code"
-        " WHERE d.F_GoodCode = ? AND m.F_Flag IN (1, -1, 2, -2) AND d.F_Code <> ?), 0)");
-    static const QString product = QStringLiteral(
-        "SELECT COALESCE((SELECT SUM(F_amount) FROM Product WHERE F_flag = false AND F_code = ?), 0)"
-        " + COALESCE((SELECT SUM(d.F_amount * m.F_OperFlag) FROM DepotD d JOIN DepotM m ON d.F_Code = m.F_Code"
-        " WHERE d.F_GoodCode = ? AND m.F_Flag IN (3, -3, 5, -5) AND d.F_Code <> ?), 0)");
-    auto r = m_db->scalar(itemKind == StockRaw ? raw : product, {itemCode, itemCode, notNull(excludedBill)});
+    const StockFormula formula(*m_db, itemKind == StockRaw ? StockRaw : StockProduct);
+    auto r = m_db->scalar(formula.oneItemSql(), StockFormula::oneItemParams(itemCode, excludedBill));
     if (!r)
         return r.error();
     return r->toDouble();
@@ -193,7 +185,8 @@ Result<double> lastPrice(Database &db, const QString &master, const QString &ite
         return r.error();
     if (!r->isNull())
         return r->toDouble();
-    auto m = db.scalar(QStringLiteral("SELECT F_price FROM %1 WHERE F_code = ? LIMIT 1").arg(master), {itemCode});
+    auto m = db.scalar(QStringLiteral("SELECT F_price FROM %1 WHERE %2 LIMIT 1").arg(master, db.exactCodeClause(QStringLiteral("F_code"))),
+                       Database::exactCodeParams(itemCode));
     if (!m)
         return m.error();
     return m->toDouble();

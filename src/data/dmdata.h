@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/result.h"
+#include "data/stockformula.h"
 
 #include <QString>
 #include <QVariant>
@@ -13,9 +14,6 @@ class QComboBox;
 namespace tarvik {
 
 class RowSet;
-
-// Item kinds of the stock formula.
-enum StockKind { StockRaw = 1, StockProduct = 2 };
 
 // The data module: the one connection and the shared operations every screen
 // uses. Statements take bound parameters; a failure is shown with the

@@ -27,7 +27,14 @@ void addCustom(std::vector<ColumnDef> &cols)
 
 IndexDef idx(const char *name, QStringList cols, bool unique = false)
 {
-    return {QString::fromLatin1(name), std::move(cols), unique};
+    return {QString::fromLatin1(name), std::move(cols), unique, {}};
+}
+
+// An index whose column `code` is compared by its code key (letters without case). A changed
+// definition takes a new name: `upgradeIndexes` finds what to build and drop by name alone.
+IndexDef caseless(const char *name, QStringList cols, const char *code, bool unique)
+{
+    return {QString::fromLatin1(name), std::move(cols), unique, {QString::fromLatin1(code)}};
 }
 
 std::vector<TableDef> buildSchema()
@@ -39,7 +46,9 @@ std::vector<TableDef> buildSchema()
                   text("F_Maker", 50), text("F_Auditer", 50), yesno("F_CheckFlag", true), text("F_EmpName", 50),
                   text("F_OldCode", 50), text("F_SCcode", 50), text("F_CLtype"), text("F_client", 50),
                   text("F_depot"), dbl("F_amount"), money("F_TotalPrice"), memo("F_Mem")},
-                 {idx("ux_depotm_code", {"F_Code"}, true), idx("ix_depotm_flag_date", {"F_Flag", "F_date"}),
+                 {idx("ux_depotm_code", {"F_Code"}, true),
+                  // The day list of a kind, already in number order.
+                  idx("ix_depotm_flag_date_code", {"F_Flag", "F_date", "F_Code"}),
                   idx("ix_depotm_makedate", {"F_MakeDate"}), idx("ix_depotm_sccode", {"F_SCcode"}),
                   idx("ix_depotm_oldcode", {"F_OldCode"}),
                   // The stock formula reads kind and direction of each line's bill from this index alone.
@@ -78,8 +87,9 @@ std::vector<TableDef> buildSchema()
                     dbl("F_price"), dbl("F_totalPrice"), dbl("F_price1"), dbl("F_price2"), dbl("F_Hdepot"),
                     dbl("F_Ddepot"), dbl("F_curAmount"), dbl("F_curPrice"), dbl("F_curTotalPrice"), yesno("F_flag"),
                     memo("F_Memo1")},
-                   {idx("ux_goods_code", {"F_code"}, true), idx("ix_goods_type", {"F_type"}),
-                    idx("ix_goods_pycode", {"F_PYcode"})}};
+                   {caseless("ux_goods_code_ci", {"F_code"}, "F_code", true), idx("ix_goods_type", {"F_type"}),
+                    // F_PYcode holds the bar code.
+                    caseless("ix_goods_pycode_ci", {"F_PYcode"}, "F_PYcode", false)}};
         addCustom(g.columns);
         t.push_back(g);
     }
@@ -90,7 +100,7 @@ std::vector<TableDef> buildSchema()
                   dbl("F_price2"), dbl("F_deptUp"), dbl("F_deptDown"), dbl("F_curAount"), dbl("F_curPrice"),
                   dbl("F_curHZprice"), text("F_other1", 50), text("F_other2", 50), dbl("F_other3"), dbl("F_other4"),
                   yesno("F_flag"), memo("F_Memo1")},
-                 {idx("ux_product_code", {"F_code"}, true), idx("ix_product_type", {"F_type"})}});
+                 {caseless("ux_product_code_ci", {"F_code"}, "F_code", true), idx("ix_product_type", {"F_type"})}});
 
     {
         TableDef p{"ProductDetail",
@@ -115,7 +125,7 @@ std::vector<TableDef> buildSchema()
                   text("F_Address"), text("F_Postcode", 50), text("F_bank"), text("F_account", 50),
                   text("F_ratecode", 50), text("F_homepage"), text("F_Email"), text("F_Enrol", 50),
                   text("F_empName", 50), yesno("F_useFlag"), memo("F_Mem")},
-                 {idx("ux_client_code", {"F_operFlag", "F_Code"}, true), idx("ix_client_name", {"F_Name"})}});
+                 {caseless("ux_client_code_ci", {"F_operFlag", "F_Code"}, "F_Code", true), idx("ix_client_name", {"F_Name"})}});
 
     t.push_back({"t_code", {id(), text("F_type", 50), text("F_name")}, {idx("ix_code_type", {"F_type"})}});
 
@@ -282,13 +292,33 @@ QString createTableSql(const TableDef &table, Engine engine, bool temporary)
         .arg(temporary ? QStringLiteral("TEMPORARY ") : QString(), table.name, cols.join(QStringLiteral(", ")));
 }
 
-QStringList createIndexSql(const TableDef &table, Engine)
+QString codeKeySql(const QString &column, Engine engine)
+{
+    return engine == Engine::SQLite ? column + QStringLiteral(" COLLATE NOCASE")
+                                    : QStringLiteral("lower(%1 COLLATE \"C\")").arg(column);
+}
+
+QString createIndexSql(const TableDef &table, const IndexDef &index, Engine engine)
+{
+    QStringList columns;
+    for (const QString &c : index.columns) {
+        if (!index.noCase.contains(c))
+            columns << c;
+        else if (engine == Engine::SQLite)
+            columns << codeKeySql(c, engine);
+        else
+            columns << QLatin1Char('(') + codeKeySql(c, engine) + QLatin1Char(')');
+    }
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, table.name,
+             columns.join(QStringLiteral(", ")));
+}
+
+QStringList createIndexSql(const TableDef &table, Engine engine)
 {
     QStringList out;
     for (const auto &i : table.indexes)
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, table.name,
-                        i.columns.join(QStringLiteral(", ")));
+        out << createIndexSql(table, i, engine);
     return out;
 }
 

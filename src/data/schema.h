@@ -22,6 +22,7 @@ struct IndexDef {
     QString name;
     QStringList columns;
     bool unique = false;
+    QStringList noCase; // columns of `columns` indexed by their code key (letters without case)
 };
 
 struct TableDef {
@@ -42,7 +43,14 @@ const TableDef *findTable(const QString &name); // case-insensitive
 const QStringList &customColumns();
 
 QString columnSql(const ColumnDef &column, Engine engine);
+// Item, partner and bar codes compare without regard to the case of the letters A-Z, alike on both
+// engines (every other character compares as it is): the expression of a code column that the
+// caseless indexes are built on and the statements compare. SQLite "column COLLATE NOCASE",
+// PostgreSQL lower(column COLLATE "C") (the C collation folds A-Z only and orders by code point,
+// as NOCASE does). A statement must write it exactly so for the index to answer it.
+QString codeKeySql(const QString &column, Engine engine);
 QString createTableSql(const TableDef &table, Engine engine, bool temporary = false);
+QString createIndexSql(const TableDef &table, const IndexDef &index, Engine engine);
 QStringList createIndexSql(const TableDef &table, Engine engine);
 // Full DDL of a new database, in dependency-free order.
 QStringList schemaDdl(Engine engine);

@@ -3,6 +3,8 @@
 #include "data/commands.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -123,6 +125,86 @@ Result<void> initializeDatabase(Database &db)
             return r;
 
     return tx.commit();
+}
+
+namespace {
+
+// The stored codes that the unique index `index` would take for one (their keys are equal).
+Result<QStringList> uniqueClashes(Database &db, const TableDef &table, const IndexDef &index)
+{
+    auto q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY F_ID").arg(index.columns.join(QStringLiteral(", ")), table.name));
+    if (!q)
+        return q.error();
+    QHash<QStringList, QStringList> spellings; // key -> the codes stored under it
+    const int shown = int(index.columns.size()) - 1;
+    while (q->next()) {
+        QStringList key;
+        bool hasNull = false; // nulls never clash in a unique index
+        for (int c = 0; c < index.columns.size(); ++c) {
+            const QString v = q->value(c).toString();
+            hasNull = hasNull || q->value(c).isNull();
+            key << (index.noCase.contains(index.columns[c]) ? Database::foldCode(v) : v);
+        }
+        if (!hasNull)
+            spellings[key] << q->value(shown).toString();
+    }
+    QStringList codes;
+    for (const QStringList &same : std::as_const(spellings))
+        if (same.size() > 1)
+            codes << same.join(QStringLiteral(" / "));
+    codes.sort();
+    return codes;
+}
+
+} // namespace
+
+Result<QStringList> upgradeIndexes(Database &db)
+{
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    auto q = db.exec(db.isSqlite() ? QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'")
+                                   : QStringLiteral("SELECT indexname, tablename FROM pg_indexes"
+                                                    " WHERE schemaname = current_schema()"));
+    if (!q)
+        return q.error();
+    QHash<QString, QString> present; // index name -> table, both in lower case
+    while (q->next())
+        present.insert(q->value(0).toString().toLower(), q->value(1).toString().toLower());
+
+    QStringList done;
+    QSet<QString> named;
+    for (const auto &t : schemaTables()) {
+        for (const auto &i : t.indexes) {
+            named.insert(i.name.toLower());
+            if (present.contains(i.name.toLower()))
+                continue;
+            if (i.unique) {
+                auto clashes = uniqueClashes(db, t, i);
+                if (!clashes)
+                    return clashes.error();
+                if (!clashes->isEmpty())
+                    return makeError(QStringLiteral("表 %1 中有重复的编号（不区分字母大小写）：%2。"
+                                                    "请先在资料中改掉重复的编号，再升级数据库。")
+                                         .arg(t.name, clashes->join(QStringLiteral("、"))));
+            }
+            if (auto r = db.exec(createIndexSql(t, i, db.engine())); !r)
+                return r.error();
+            done << QStringLiteral("新建索引 %1 (%2)").arg(i.name, t.name);
+        }
+    }
+    for (auto it = present.begin(); it != present.end(); ++it) {
+        const TableDef *t = findTable(it.value());
+        const bool ours = it.key().startsWith(QLatin1String("ux_")) || it.key().startsWith(QLatin1String("ix_"));
+        if (!t || t->workTable || !ours || named.contains(it.key()))
+            continue;
+        if (auto r = db.exec(QStringLiteral("DROP INDEX %1").arg(it.key())); !r)
+            return r.error();
+        done << QStringLiteral("删除索引 %1 (%2)").arg(it.key(), t->name);
+    }
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    return done;
 }
 
 Result<std::unique_ptr<Database>> createDatabase(const QString &target)

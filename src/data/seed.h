@@ -15,6 +15,14 @@ Result<void> initializeDatabase(Database &db);
 // an empty PostgreSQL database) and returns it opened for work.
 Result<std::unique_ptr<Database>> createDatabase(const QString &target);
 
+// Brings the indexes of a database made by an earlier version in line with the schema, in one
+// transaction: builds the indexes the schema names that are missing and drops the ux_/ix_ indexes
+// of its tables that it no longer names (a changed index has a new name). Returns what was done,
+// one line each (nothing for a database already in line). A unique index that the stored rows
+// break (two codes that differ only in the case of their letters) builds nothing: the message
+// names the codes to change first.
+Result<QStringList> upgradeIndexes(Database &db);
+
 // One designed grid layout row (also what cfg_Grid holds).
 struct GridLayoutRow {
     QString field;

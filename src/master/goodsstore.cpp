@@ -79,7 +79,9 @@ SqlStatement GoodsStore::searchStatement(const GoodsSearch &search) const
         };
         switch (search.type) {
         case GoodsByPYcode: like(QStringLiteral("F_PYcode"), M::Contains); break;
-        case GoodsByCode: like(QStringLiteral("F_code"), M::Prefix); break;
+        case GoodsByCode:
+            s.add(QStringLiteral(" AND ") + m_db.codePrefixClause(QStringLiteral("F_code")), Database::codePrefixBounds(text));
+            break;
         case GoodsByName: like(QStringLiteral("F_name"), M::Contains); break;
         case GoodsBySpec: like(QStringLiteral("F_spec"), M::Contains); break;
         case GoodsByAddress: like(QStringLiteral("F_address"), M::Contains); break;
@@ -94,7 +96,9 @@ SqlStatement GoodsStore::searchStatement(const GoodsSearch &search) const
         s.add(QStringLiteral(" AND ")).add(category);
     if (!search.includeStopped)
         s.add(QStringLiteral(" AND (F_flag = false OR F_flag IS NULL)"));
-    s.add(QStringLiteral(" ORDER BY F_code"));
+    // In code order without case: the caseless index gives it, or sorts fewer rows than a scan
+    // of the table in index order would read.
+    s.add(QStringLiteral(" ORDER BY ") + m_db.codeKey(QStringLiteral("F_code")));
     return s;
 }
 
@@ -108,14 +112,14 @@ SqlStatement GoodsStore::chooserStatement(const GoodsChooserSearch &search) cons
                          " FROM t_goods g")
           + tempCodeJoin(QStringLiteral("g.F_code")) + QStringLiteral(" WHERE ") + kNotOnTarget);
     if (!search.code.isEmpty())
-        s.add(QStringLiteral(" AND ") + m_db.likeClause(QStringLiteral("g.F_code")), {Database::likePattern(search.code, M::Prefix)});
+        s.add(QStringLiteral(" AND ") + m_db.codePrefixClause(QStringLiteral("g.F_code")), Database::codePrefixBounds(search.code));
     if (const QString name = search.name.trimmed(); !name.isEmpty())
         s.add(QStringLiteral(" AND ") + m_db.likeClause(QStringLiteral("F_name")), {Database::likePattern(name, M::Contains)});
     if (const QString spec = search.spec.trimmed(); !spec.isEmpty())
         s.add(QStringLiteral(" AND ") + m_db.likeClause(QStringLiteral("F_spec")), {Database::likePattern(spec, M::Contains)});
     if (SqlStatement category = categoryFilter(m_db, QStringLiteral("F_type"), search.categoryPath); !category.isEmpty())
         s.add(QStringLiteral(" AND ")).add(category);
-    s.add(QStringLiteral(" ORDER BY g.F_code"));
+    s.add(QStringLiteral(" ORDER BY ") + m_db.codeKey(QStringLiteral("g.F_code")));
     return s;
 }
 
@@ -154,7 +158,9 @@ Result<QString> GoodsStore::checkCode(const GoodsRecord &record, bool isNew, boo
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return kMsgGoodsAutoCodeDigits;
     }
-    auto id = m_db.scalar(QStringLiteral("SELECT F_ID FROM t_goods WHERE F_code = ? ORDER BY F_ID LIMIT 1"), {code});
+    // Codes are one without regard to the case of their letters.
+    auto id = m_db.scalar(QStringLiteral("SELECT F_ID FROM t_goods WHERE %1 ORDER BY F_ID LIMIT 1").arg(m_db.codeEquals(QStringLiteral("F_code"))),
+                          {Database::foldCode(code)});
     if (!id)
         return id.error();
     if (!id->isNull() && (isNew || id->toLongLong() != record.id.toLongLong()))

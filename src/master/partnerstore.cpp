@@ -57,7 +57,10 @@ Result<void> PartnerStore::search(RowSet &partners, PartnerKind kind, const Part
     const QString text = f.text.trimmed();
     if (!text.isEmpty()) {
         switch (PartnerQueryType(f.queryType)) {
-        case PartnerQueryType::Code: addLike(sql, params, m_db, QStringLiteral("F_Code"), text, Database::Match::Prefix); break;
+        case PartnerQueryType::Code:
+            sql += QStringLiteral(" AND ") + m_db.codePrefixClause(QStringLiteral("F_Code"));
+            params += Database::codePrefixBounds(text);
+            break;
         case PartnerQueryType::Name: addLike(sql, params, m_db, QStringLiteral("F_Name"), text, Database::Match::Contains); break;
         case PartnerQueryType::LinkMan: addLike(sql, params, m_db, QStringLiteral("F_LinkMan"), text, Database::Match::Contains); break;
         case PartnerQueryType::Address: addLike(sql, params, m_db, QStringLiteral("F_Address"), text, Database::Match::Contains); break;
@@ -67,7 +70,7 @@ Result<void> PartnerStore::search(RowSet &partners, PartnerKind kind, const Part
     if (!f.includeStopped)
         sql += QStringLiteral(" AND (F_useFlag = false)");
     addListFilter(sql, params, f.list);
-    sql += QStringLiteral(" ORDER BY F_Code");
+    sql += QStringLiteral(" ORDER BY ") + m_db.codeKey(QStringLiteral("F_Code"));
     return partners.open(m_db, sql, params);
 }
 
@@ -123,9 +126,10 @@ Result<QString> PartnerStore::refusal(PartnerKind kind, PartnerEditMode mode, co
     const QString code = record.code.trimmed();
     if (code.isEmpty())
         return QStringLiteral("当前客户编号不能为空！");
-    auto id = m_db.scalar(
-        QStringLiteral("SELECT F_ID FROM t_client WHERE F_Code = ? AND F_operFlag = ? ORDER BY F_ID LIMIT 1"),
-        {code, int(kind)});
+    // Codes are one without regard to the case of their letters.
+    auto id = m_db.scalar(QStringLiteral("SELECT F_ID FROM t_client WHERE F_operFlag = ? AND %1 ORDER BY F_ID LIMIT 1")
+                              .arg(m_db.codeEquals(QStringLiteral("F_Code"))),
+                          {int(kind), Database::foldCode(code)});
     if (!id)
         return id.error();
     if (!id->isNull() && !(mode == PartnerEditMode::Change && id->toLongLong() == record.id))

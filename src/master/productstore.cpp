@@ -29,6 +29,12 @@ void addLike(QString &sql, QVariantList &params, const Database &db, const QStri
     params << Database::likePattern(text, match);
 }
 
+void addCodePrefix(QString &sql, QVariantList &params, const Database &db, const QString &column, const QString &prefix)
+{
+    sql += QStringLiteral(" AND ") + db.codePrefixClause(column);
+    params += Database::codePrefixBounds(prefix);
+}
+
 void addCategory(QString &sql, QVariantList &params, Database &db, const QString &path)
 {
     const SqlStatement c = categoryFilter(db, QStringLiteral("F_type"), path);
@@ -75,7 +81,7 @@ QString ProductStore::whereOf(const ProductFilter &f, QVariantList &params)
     if (!text.isEmpty()) {
         switch (ProductQueryType(f.queryType)) {
         case ProductQueryType::PYcode: addLike(sql, params, m_db, QStringLiteral("F_PYcode"), text, Database::Match::Prefix); break;
-        case ProductQueryType::Code: addLike(sql, params, m_db, QStringLiteral("F_code"), text, Database::Match::Prefix); break;
+        case ProductQueryType::Code: addCodePrefix(sql, params, m_db, QStringLiteral("F_code"), text); break;
         case ProductQueryType::Name: addLike(sql, params, m_db, QStringLiteral("F_name"), text, Database::Match::Contains); break;
         case ProductQueryType::Spec: addLike(sql, params, m_db, QStringLiteral("F_spec"), text, Database::Match::Contains); break;
         }
@@ -156,7 +162,9 @@ Result<QString> ProductStore::refusal(ProductEditMode mode, const ProductRecord 
     const QString code = record.code.trimmed();
     if (code.isEmpty())
         return QStringLiteral("当前产品编号不能为空！");
-    auto id = m_db.scalar(QStringLiteral("SELECT F_ID FROM Product WHERE F_code = ? ORDER BY F_ID LIMIT 1"), {code});
+    // Codes are one without regard to the case of their letters.
+    auto id = m_db.scalar(QStringLiteral("SELECT F_ID FROM Product WHERE %1 ORDER BY F_ID LIMIT 1").arg(m_db.codeEquals(QStringLiteral("F_code"))),
+                          {Database::foldCode(code)});
     if (!id)
         return id.error();
     if (!id->isNull() && !(mode == ProductEditMode::Change && id->toLongLong() == record.id))
@@ -238,7 +246,9 @@ Result<void> ProductStore::remove(const QString &code)
     Transaction tx(m_db);
     if (!tx.ok())
         return Error{failed, tx.error().detail};
-    if (auto r = m_db.exec(QStringLiteral("DELETE FROM Product WHERE F_code = ?"), {code}); !r)
+    if (auto r = m_db.exec(QStringLiteral("DELETE FROM Product WHERE ") + m_db.exactCodeClause(QStringLiteral("F_code")),
+                           Database::exactCodeParams(code));
+        !r)
         return Error{failed, r.error().detail};
     if (auto r = m_db.exec(QStringLiteral("DELETE FROM ProductDetail WHERE F_mainCode = ?"), {code}); !r)
         return Error{failed, r.error().detail};
@@ -264,13 +274,13 @@ SqlStatement ProductStore::chooserStatement(const ProductChooserFilter &f) const
                 + QStringLiteral(" WHERE ") + kNotOnTarget;
     QVariantList params;
     if (!f.code.isEmpty())
-        addLike(sql, params, m_db, QStringLiteral("p.F_code"), f.code, Database::Match::Prefix);
+        addCodePrefix(sql, params, m_db, QStringLiteral("p.F_code"), f.code);
     if (!f.name.trimmed().isEmpty())
         addLike(sql, params, m_db, QStringLiteral("F_name"), f.name.trimmed(), Database::Match::Contains);
     if (!f.spec.trimmed().isEmpty())
         addLike(sql, params, m_db, QStringLiteral("F_spec"), f.spec.trimmed(), Database::Match::Prefix);
     addCategory(sql, params, m_db, f.categoryPath);
-    sql += QStringLiteral(" ORDER BY p.F_code");
+    sql += QStringLiteral(" ORDER BY ") + m_db.codeKey(QStringLiteral("p.F_code"));
     return {sql, params};
 }
 

@@ -272,3 +272,31 @@ TEST_P(BillEntryTest, excel_import_tells_the_user_it_is_not_available_yet)
 }
 
 TARVIK_ENGINE_TESTS(BillEntryTest);
+
+TEST_P(BillEntryTest, codes_and_bar_codes_are_found_without_case_and_the_line_takes_the_master_s_spelling)
+{
+    ScriptedPrompts prompts;
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    e->barcodeButton()->setChecked(true);
+    e->tbNewClick();
+    ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
+    typeCell(*e, "g1");
+    EXPECT_EQ(e->lines().text(0, "F_GoodCode"), QStringLiteral("G1"));
+    EXPECT_EQ(e->lines().text(0, "F_GoodName"), QStringLiteral("G1名"));
+    EXPECT_EQ(currentField(*e).toLower(), QStringLiteral("f_amount")) << "found: on to the quantity";
+    typeCell(*e, "2");
+
+    e->barcodeEdit()->setText("69g2");
+    QTest::keyClick(e->barcodeEdit(), Qt::Key_Return);
+    ASSERT_EQ(e->lines().count(), 2);
+    EXPECT_EQ(e->lines().text(1, "F_GoodCode"), QStringLiteral("G2"));
+    EXPECT_EQ(e->lines().text(1, "F_TMcode"), QStringLiteral("69G2"));
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join('\n').toStdString();
+
+    e->tbSaveClick();
+    ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotD WHERE F_Code = ? AND F_GoodCode IN ('G1', 'G2')",
+                       {e->currentNumber()})
+                  .toInt(),
+              2);
+}

@@ -604,3 +604,54 @@ TEST_P(BillStoreTest, a_making_date_that_is_not_a_date_is_refused_before_anythin
 }
 
 TARVIK_ENGINE_TESTS(BillStoreTest);
+
+TEST_P(BillStoreTest, item_codes_bar_codes_and_products_are_found_without_case_in_the_master_s_spelling)
+{
+    auto codeOf = [](const std::optional<QVariantMap> &row) {
+        if (row)
+            for (auto it = row->begin(); it != row->end(); ++it)
+                if (it.key().compare("F_code", Qt::CaseInsensitive) == 0)
+                    return it.value().toString();
+        return QString();
+    };
+    addGood("YL0024", 5);
+    addGood("yl0025", 5);
+    addProduct("CP-A1", 0);
+    BillStore receipts(dm(), BillKind::byFlag(1));
+    BillStore finished(dm(), BillKind::byFlag(3));
+    struct Case {
+        const char *typed;
+        const char *found; // empty: not found
+    };
+    for (const Case &c : {Case{"yl0024", "YL0024"}, Case{"YL0025", "yl0025"}, Case{"Yl0024", "YL0024"}, Case{"yl002", ""},
+                          Case{"yl0024 ", ""}}) {
+        auto item = receipts.findItem(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(item.ok()) << item.error().detail.toStdString();
+        EXPECT_EQ(codeOf(*item), QString::fromLatin1(c.found)) << c.typed;
+    }
+    auto scanned = receipts.findItemByBarcode("tmyl0024");
+    ASSERT_TRUE(scanned.ok());
+    EXPECT_EQ(codeOf(*scanned), QStringLiteral("YL0024"));
+    for (auto found : {finished.findItem("cp-a1"), finished.findProduct("Cp-A1")}) {
+        ASSERT_TRUE(found.ok());
+        EXPECT_EQ(codeOf(*found), QStringLiteral("CP-A1"));
+    }
+
+    // The product line of a production bill takes the product's spelling as well.
+    ProductLine product;
+    product.code = "cp-a1";
+    product.amount = 1;
+    const QString number = saveBill(-2, {{"YL0024", 1}}, {}, &product);
+    EXPECT_EQ(scalarOf(db(), "SELECT F_GoodCode FROM DepotD WHERE F_Code = ? AND F_flag = 1", {number}).toString(),
+              QStringLiteral("CP-A1"));
+}
+
+TEST_P(BillStoreTest, number_drawing_takes_the_largest_number_of_the_kind_and_day_only)
+{
+    // Numbers of another kind, another day and a longer head around the day's numbers are not taken.
+    for (const auto &[number, flag] : {std::pair{"CJD20240105007", 1}, std::pair{"CJD20240104999", 1},
+                                       std::pair{"CJD20240106001", 1}, std::pair{"CJD20240105998", -1}})
+        ASSERT_TRUE(db().exec("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag) VALUES (?, ?, 1)", {number, flag}).ok());
+    BillStore receipts(dm(), BillKind::byFlag(1));
+    EXPECT_EQ(receipts.drawNumber().valueOr(""), QStringLiteral("CJD20240105008"));
+}

@@ -97,6 +97,35 @@ TEST_P(GoodsStoreTest, checks_refuse_empty_and_duplicate_codes_in_both_modes)
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM t_goods").toInt(), 2);
 }
 
+TEST_P(GoodsStoreTest, codes_are_one_without_case_in_checks_searches_list_order_and_the_database)
+{
+    GoodsStore store(db());
+    const qint64 first = save(material("YL0001"));
+    for (const char *c : {"A%1", "A_1", "AB1", "b2", "B1"})
+        save(material(QString::fromLatin1(c)));
+
+    GoodsRecord typed = material("yl0001");
+    EXPECT_EQ(*store.checkCode(typed, true, false), kMsgGoodsCodeDuplicate);
+    EXPECT_FALSE(store.saveNew(typed, false).ok());
+    typed.id = first;
+    EXPECT_EQ(*store.checkCode(typed, false, false), QString()) << "its own code in other letters";
+    // Even a writer that skips the check cannot store it: the unique index has no case either.
+    EXPECT_FALSE(db().exec("INSERT INTO t_goods (F_code, F_name) VALUES ('yL0001', 'x')").ok());
+
+    struct Case {
+        const char *prefix;
+        QStringList expected; // in code order without case
+    } cases[] = {
+        {"a", {"A%1", "A_1", "AB1"}}, {"a%", {"A%1"}}, {"A_", {"A_1"}}, {"ab", {"AB1"}},
+        {"b", {"B1", "b2"}},          {"YL", {"YL0001"}}, {"yl0001", {"YL0001"}}, {"yl00011", {}},
+    };
+    for (const Case &c : cases) {
+        GoodsSearch s{GoodsByCode, QString::fromLatin1(c.prefix), QString(), false};
+        EXPECT_EQ(found(s), c.expected) << c.prefix;
+        EXPECT_EQ(codesOf(store.chooserStatement({QString::fromLatin1(c.prefix), "", "", ""})), c.expected) << c.prefix;
+    }
+}
+
 TEST_P(GoodsStoreTest, new_material_stores_every_field_and_the_automatic_code_option)
 {
     GoodsRecord g = material("GL0001", "螺栓 M8 'A' 100%\\");

@@ -54,6 +54,8 @@ TEST_P(PartnerStoreTest, codes_are_unique_within_customers_or_within_suppliers_o
         {PartnerKind::Supplier, PartnerEditMode::New, "", 0, "当前客户编号不能为空！"},
         {PartnerKind::Customer, PartnerEditMode::New, "K01", 0, "客户编号重复，请重新输入！"},
         {PartnerKind::Customer, PartnerEditMode::New, " K01 ", 0, "客户编号重复，请重新输入！"},
+        {PartnerKind::Customer, PartnerEditMode::New, "k01", 0, "客户编号重复，请重新输入！"}, // without case
+        {PartnerKind::Customer, PartnerEditMode::Change, "k02", c1, "客户编号重复，请重新输入！"},
         {PartnerKind::Supplier, PartnerEditMode::New, "K01", 0, ""}, // a supplier may share a customer's code
         {PartnerKind::Customer, PartnerEditMode::Change, "K01", c1, ""},
         {PartnerKind::Customer, PartnerEditMode::Change, "K01", c2, "客户编号重复，请重新输入！"},

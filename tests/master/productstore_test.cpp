@@ -178,6 +178,12 @@ TEST_P(ProductStoreTest, refusals_empty_code_and_duplicates_in_each_mode)
     EXPECT_EQ(*store().refusal(ProductEditMode::Change, r), QString()) << "a product keeps its own code";
     r.id = second;
     EXPECT_EQ(*store().refusal(ProductEditMode::Change, r), QStringLiteral("产品编号重复，请重新输入！"));
+    r.code = "p1";
+    EXPECT_EQ(*store().refusal(ProductEditMode::Change, r), QStringLiteral("产品编号重复，请重新输入！")) << "without case";
+    r.id = 0;
+    EXPECT_EQ(*store().refusal(ProductEditMode::New, r), QStringLiteral("产品编号重复，请重新输入！")) << "without case";
+    r.id = first;
+    EXPECT_EQ(*store().refusal(ProductEditMode::Change, r), QString()) << "its own code in other letters";
 
     RowSet bom;
     ProductStore::openEmptyBom(bom);

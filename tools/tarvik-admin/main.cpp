@@ -22,7 +22,9 @@ void usage(QTextStream &err)
            "  tarvik-admin init --sqlite PATH     新建 SQLite 数据库文件\n"
            "  tarvik-admin init --pg URI          在空的 PostgreSQL 数据库中建表 (postgresql://...)\n"
            "  tarvik-admin demo --sqlite PATH     向数据库写入演示数据\n"
-           "  tarvik-admin demo --pg URI\n";
+           "  tarvik-admin demo --pg URI\n"
+           "  tarvik-admin upgrade --sqlite PATH  把旧版本建的数据库的索引改成现在的样子\n"
+           "  tarvik-admin upgrade --pg URI\n";
     err.flush();
 }
 
@@ -108,6 +110,25 @@ int main(int argc, char **argv)
             return 1;
         }
         out << "已创建数据库: " << (*db)->spec().display() << '\n';
+        return 0;
+    }
+    if (command == QLatin1String("upgrade")) {
+        const QString target = targetFrom(args, 2, err);
+        if (target.isEmpty())
+            return 2;
+        auto db = Database::open(target);
+        if (!db) {
+            err << db.error().message << '\n' << db.error().detail << '\n';
+            return 1;
+        }
+        auto done = upgradeIndexes(**db);
+        if (!done) {
+            err << done.error().message << '\n' << done.error().detail << '\n';
+            return 1;
+        }
+        for (const QString &line : *done)
+            out << line << '\n';
+        out << (done->isEmpty() ? "数据库已是最新的，无需升级。\n" : "数据库已升级。\n");
         return 0;
     }
     if (command == QLatin1String("demo")) {

@@ -456,10 +456,14 @@ void TFrmProductEdit::deleteLine()
 
 bool TFrmProductEdit::fillFromMaterial(int row, const QString &code)
 {
-    auto q = dmData->db().exec(
+    // The code is found without regard to the case of its letters; the line takes the material's spelling.
+    Database &db = dmData->db();
+    auto q = db.exec(
         QStringLiteral("SELECT F_code, F_name, F_type, F_spec, F_unit, F_address, F_PYcode, F_ZF1, F_ZF2, F_ZF3, F_ZF4, "
-                       "F_ZF5, F_SZ1, F_SZ2, F_SZ3, F_RQ1, F_RQ2, F_RQ3 FROM t_goods WHERE F_code = ?"),
-        {code});
+                       "F_ZF5, F_SZ1, F_SZ2, F_SZ3, F_RQ1, F_RQ2, F_RQ3 FROM t_goods WHERE %1"
+                       " ORDER BY CASE WHEN F_code = ? THEN 0 ELSE 1 END, F_ID LIMIT 1")
+            .arg(db.codeEquals(QStringLiteral("F_code"))),
+        {Database::foldCode(code), code});
     if (!q) {
         ShowMsg(kMsgOpenFailed, MsgError, q.error().detail);
         return false;
@@ -468,6 +472,8 @@ bool TFrmProductEdit::fillFromMaterial(int row, const QString &code)
         ShowMsg(QStringLiteral("材料 \"") + code + QStringLiteral("\" 不存在，请检查输入？"), MsgInfo);
         return false;
     }
+    const QString stored = q->value(0).toString();
+    m_lines.setValue(row, QStringLiteral("F_goodcode"), stored);
     const QVariant values[] = {q->value(1), q->value(2), q->value(3), q->value(4), q->value(5)};
     for (int i = 0; i < 5; ++i)
         m_lines.setValue(row, QString::fromLatin1(kMaterialFields[i]), values[i]);
@@ -476,7 +482,7 @@ bool TFrmProductEdit::fillFromMaterial(int row, const QString &code)
         m_lines.setValue(row, custom[i], q->value(7 + i));
     if (m_mode == ProductEditMode::Change)
         m_lines.setValue(row, QStringLiteral("F_mainCode"), m_loaded.code);
-    m_lines.setValue(row, QStringLiteral("F_price"), dmData->LastGoodPrice(code, QString(), 1).valueOr(0));
+    m_lines.setValue(row, QStringLiteral("F_price"), dmData->LastGoodPrice(stored, QString(), 1).valueOr(0));
     return true;
 }
 

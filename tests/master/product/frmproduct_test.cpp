@@ -170,9 +170,10 @@ TEST_P(ProductWindowTest, enter_in_the_bom_grid_fills_the_material_and_moves_on)
     EXPECT_EQ(p.texts(), QStringList({"材料 \"NOPE\" 不存在，请检查输入？"}));
     EXPECT_EQ(grid->currentColumn(), 0);
 
-    lines.setValue(row, "F_goodcode", "M03");
+    lines.setValue(row, "F_goodcode", "m03");
     grid->focusField("F_goodcode");
     QTest::keyClick(grid->view(), Qt::Key_Return);
+    EXPECT_EQ(lines.text(row, "F_goodcode"), QStringLiteral("M03")) << "found without case, in the material's spelling";
     EXPECT_EQ(lines.text(row, "F_goodName"), QStringLiteral("油漆"));
     EXPECT_EQ(lines.text(row, "F_unit"), QStringLiteral("件"));
     EXPECT_EQ(lines.text(row, "F_mainCode"), QStringLiteral("P1"));

@@ -101,6 +101,8 @@ public:
     QString ownerValue() const override { return m_currentNumber; }
     int priceKind() const override { return m_kind.productStore() ? 3 : m_kind.priceKind; }
     QString excludedBill() const override { return m_currentNumber; }
+    // As typing and bar codes: stopped materials are not taken; stopped products are.
+    bool takesStoppedItems() const override { return m_kind.productStore(); }
     bool appendLine(const QVariantMap &line) override;
 
 protected:

@@ -460,10 +460,12 @@ TEST_P(BillEditorTest, a_caller_starts_a_filled_new_bill_and_the_user_saves_it)
     EXPECT_EQ(storedLines(e->currentNumber()), 2);
 }
 
-TEST_P(BillEditorTest, the_material_chooser_appends_materials_not_yet_on_the_bill)
+TEST_P(BillEditorTest, the_material_chooser_appends_active_materials_not_yet_on_the_bill_with_their_bar_codes)
 {
     ScriptedPrompts prompts;
     storeBill(1, {{"G2", 1}}); // G2's newest receipt price is 1
+    // Stopped: typing and scanning refuse it, so the chooser does not offer it either.
+    ASSERT_TRUE(db().exec("INSERT INTO t_goods (F_code, F_name, F_flag, F_PYcode) VALUES ('G4', 'G4名', true, '69G4')").ok());
     auto e = openEditor<TfrmInGoodDeptGL>();
     e->tbNewClick();
     e->appendBillLine({{"F_GoodCode", "G1"}, {"F_GoodName", "G1名"}, {"F_Amount", 1.0}});
@@ -480,9 +482,10 @@ TEST_P(BillEditorTest, the_material_chooser_appends_materials_not_yet_on_the_bil
         return int(QDialog::Accepted);
     });
     emit e->grid()->editButtonClicked(0, "F_GoodName");
-    EXPECT_EQ(offered, QStringList({"G2", "G3"})) << "G1 is on the bill already";
+    EXPECT_EQ(offered, QStringList({"G2", "G3"})) << "G1 is on the bill already, G4 is stopped";
     ASSERT_EQ(e->lines().count(), 2);
     EXPECT_EQ(e->lines().text(1, "F_GoodCode"), QStringLiteral("G2"));
+    EXPECT_EQ(e->lines().text(1, "F_TMcode"), QStringLiteral("69G2")) << "the bar code, as typing copies it";
     EXPECT_EQ(e->lines().text(1, "F_Code"), e->currentNumber());
     EXPECT_DOUBLE_EQ(e->lines().value(1, "F_Amount").toDouble(), 1);
     EXPECT_DOUBLE_EQ(e->lines().value(1, "F_Price").toDouble(), 1);

@@ -161,7 +161,7 @@ void BillEditor::buildActions()
     m_actions.value(QStringLiteral("tbPrint"))->setMenu(m_printMenu);
     m_actions.value(QStringLiteral("tbSet"))->setMenu(m_setMenu);
 
-    // Grid actions: the entry-state pop-up menu, and their keys at any time.
+    // Grid actions: the entry-state pop-up menu and their keys (which do nothing outside entry).
     auto grid = [this](const char *name, const QString &text, const QString &key) {
         auto *a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
@@ -719,6 +719,9 @@ bool BillEditor::shownApproved() const
 void BillEditor::prepareLineGrid()
 {
     PrepareBillGrid(m_grid, m_kind.productStore());
+    // The amount is quantity × price, recomputed whenever either changes: it is never typed.
+    if (const int total = m_grid->columnIndex(QStringLiteral("F_TotalPrice")); total >= 0)
+        m_grid->setColumnReadOnly(total, true);
     // The chooser opens from the code column as well as from the name column.
     if (const int code = m_grid->columnIndex(QStringLiteral("F_GoodCode")); code >= 0)
         m_grid->setColumnEditButton(code, true);

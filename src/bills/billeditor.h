@@ -139,7 +139,13 @@ private:
 
     // Lines.
     void onEnterInGrid(int row, int column, bool *handled);
-    void fillFromItem(int row, const QVariantMap &item);
+    // Copies the item's code and texts into the line. As entered (Enter, a scan), the line also gets
+    // the default price (products: quantity 1); checked at save, it keeps what was typed.
+    void fillFromItem(int row, const QVariantMap &item, bool asEntered = true);
+    QStringList itemTextFields() const; // the texts a line copies from its item
+    void clearItemTexts(int row);
+    bool itemChanged(int row) const;    // a new line, or its code or item texts differ from the stored line
+    bool checkLinesBeforeSave();
     void onLineValueChanged(int row, int field);
     void onBarcodeEnter();
     void lookedUp(int row); // the line's item was looked up or filled: it is no longer the line being typed
@@ -165,6 +171,7 @@ private:
     bool m_atEnd = false;
     bool m_shown = false;
     bool m_settingTotal = false;
+    bool m_fillingLine = false; // the program, not the keeper, is writing a line's item
     // The line being typed: a new line whose code has not been looked up yet (-1: none). A scanned bar
     // code takes its place; every other line stays.
     int m_typingRow = -1;

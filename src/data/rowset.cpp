@@ -154,6 +154,14 @@ QVariant RowSet::value(int row, int field) const
     return m_rows[size_t(row)].values[field];
 }
 
+QVariant RowSet::originalValue(int row, const QString &field) const
+{
+    const int f = fieldIndex(field);
+    if (row < 0 || row >= count() || f < 0)
+        return {};
+    return m_rows[size_t(row)].original[f];
+}
+
 QVariantMap RowSet::rowMap(int row) const
 {
     QVariantMap m;

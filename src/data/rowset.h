@@ -46,6 +46,8 @@ public:
     QString text(int row, const QString &field) const { return value(row, field).toString(); }
     QString text(const QString &field) const { return value(field).toString(); }
     QVariantMap rowMap(int row) const;
+    // The value a row was loaded with (null in a new row): what is stored while the row is pending.
+    QVariant originalValue(int row, const QString &field) const;
 
     void setValue(int row, int field, const QVariant &v);
     void setValue(int row, const QString &field, const QVariant &v);

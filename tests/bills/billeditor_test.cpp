@@ -2,6 +2,7 @@
 
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
+#include "data/report/reportpreview.h"
 #include "data/session.h"
 #include "master/clt/dlgcltxz.h"
 #include "master/dlggoodxz.h"
@@ -85,11 +86,13 @@ TEST_P(BillEditorTest, buttons_follow_the_state_and_the_operator_rights)
     EXPECT_TRUE(e->headerBox()->isEnabled());
     EXPECT_FALSE(e->grid()->isReadOnly());
     EXPECT_NE(e->grid()->popupMenu(), nullptr);
-    // The texts copied from the material master are not typed; code, bar code, quantities and the rest are.
+    // The texts copied from the material master are not typed, nor the amount (quantity × price); code,
+    // bar code, quantities and the rest are.
     for (int i = 0; i < e->grid()->columnCount(); ++i) {
         const QString field = e->grid()->column(i).field.toLower();
-        const bool fromMaster = QStringList{"f_goodname", "f_type", "f_spec", "f_address", "f_unit"}.contains(field);
-        EXPECT_EQ(e->grid()->column(i).readOnly, fromMaster) << field.toStdString();
+        const bool fixed =
+            QStringList{"f_goodname", "f_type", "f_spec", "f_address", "f_unit", "f_totalprice"}.contains(field);
+        EXPECT_EQ(e->grid()->column(i).readOnly, fixed) << field.toStdString();
     }
     e->tbCancelClick();
     EXPECT_FALSE(e->inEntry());
@@ -440,6 +443,61 @@ TEST_P(BillEditorTest, approval_deletion_and_reversal_through_the_editor)
     EXPECT_EQ(prompts.texts(), QStringList({"真的要删除当前原材料出库单 " + number + "吗？"}));
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 0);
     EXPECT_TRUE(e->currentNumber().isEmpty());
+}
+
+TEST_P(BillEditorTest, a_bill_prints_as_stored_whatever_was_pressed_and_an_unapproved_one_without_an_auditor)
+{
+    ScriptedPrompts prompts;
+    const QString number = storeBill(1, {{"G1", 1}, {"G2", 2}, {"G3", 3}, {"G1", 4}}); // price 1: total 10
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    ASSERT_EQ(e->currentNumber(), number);
+    auto printed = [&] {
+        QString text;
+        prompts.answerDialog([&](QDialog &dialog) {
+            auto &preview = dynamic_cast<ReportPreview &>(dialog);
+            for (int page = 0; page < preview.pageCount(); ++page)
+                text += preview.document().pageText(page);
+            return int(QDialog::Rejected);
+        });
+        e->action("tbPrint")->trigger();
+        return text;
+    };
+    const QString auditor = QStringLiteral("审核人：") + loginContext().OperName;
+    prompts.answerAllMessages(MsgOk);
+    e->tbCheckClick();
+    ASSERT_EQ(e->statusLabel()->text(), QStringLiteral("已审核"));
+
+    // A line selected and F10 pressed, then OK: outside entry nothing is asked and nothing goes.
+    prompts.clear();
+    e->grid()->setCurrentRow(0);
+    QTest::keyClick(e->grid()->view(), Qt::Key_F10);
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(e->lines().count(), 4);
+    QString text = printed();
+    EXPECT_EQ(text.count(QStringLiteral("G1名")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("G2名")) && text.contains(QStringLiteral("G3名")));
+    EXPECT_TRUE(text.contains(QStringLiteral("壹拾零元整"))) << "the total of the four lines";
+    EXPECT_TRUE(text.contains(auditor));
+
+    // Reversed: unapproved, so no auditor on paper (the reversal records who reversed it).
+    e->tbFcheckClick();
+    ASSERT_EQ(e->statusLabel()->text(), QStringLiteral("未审核"));
+    text = printed();
+    EXPECT_TRUE(text.contains(QStringLiteral("审核人："))) << text.toStdString();
+    EXPECT_FALSE(text.contains(auditor)) << text.toStdString();
+
+    // Changed on another workstation after the editor loaded it: the print and the screen show it as stored.
+    ASSERT_TRUE(db().exec("DELETE FROM DepotD WHERE F_ID = (SELECT MIN(F_ID) FROM DepotD WHERE F_Code = ?)", {number}).ok());
+    text = printed();
+    EXPECT_EQ(text.count(QStringLiteral("G1名")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("玖元整")));
+    EXPECT_EQ(e->lines().count(), 3);
+
+    // Deleted there: nothing is printed, and the keeper is told.
+    ASSERT_TRUE(db().exec("DELETE FROM DepotM WHERE F_Code = ?", {number}).ok());
+    prompts.clear();
+    EXPECT_TRUE(printed().isEmpty());
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("此单据已被删除，请刷新后再操作！")});
 }
 
 TEST_P(BillEditorTest, a_caller_starts_a_filled_new_bill_and_the_user_saves_it)

@@ -120,6 +120,8 @@ private:
     void buildActions();
     void setDesignedColumns();
     void setupGrid();
+    void keepBrowseTextsReadable(QWidget *band);
+    int initialWidth() const;
 
     void applyState();
     void setEntry(bool entry);

@@ -7,6 +7,7 @@
 #include "master/clt/dlgcltxz.h"
 #include "master/dlggoodxz.h"
 #include "master/partnerstore.h"
+#include "master/partnerui.h"
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
@@ -18,9 +19,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 using namespace tarvik;
 using namespace tarvik::bills;
@@ -29,6 +33,17 @@ using namespace tarvik::test;
 namespace {
 
 class BillEditorTest : public BillEditorFixture {};
+
+// The contrast ratio of two colours, as accessibility guides measure it (4.5 reads comfortably).
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 } // namespace
 
@@ -498,6 +513,50 @@ TEST_P(BillEditorTest, a_bill_prints_as_stored_whatever_was_pressed_and_an_unapp
     prompts.clear();
     EXPECT_TRUE(printed().isEmpty());
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("此单据已被删除，请刷新后再操作！")});
+}
+
+TEST_P(BillEditorTest, on_a_1366_pixel_screen_a_receipt_shows_every_column_a_whole_supplier_and_readable_browse_texts)
+{
+    ScriptedPrompts prompts;
+    storeBill(1, {{"G1", 1}});
+    QMdiArea area; // the main window's work area, maximised on a 1366-pixel-wide screen
+    area.resize(1366 - 2, 900);
+    area.show();
+    setChildHost(&area);
+    BillEditor *e = showBillEditor(1);
+    ASSERT_NE(e, nullptr);
+    QApplication::processEvents();
+
+    // Browse state disables the header and the bottom band; what they show is still read.
+    auto *code = e->findChild<QLineEdit *>("edtCode");
+    EXPECT_FALSE(code->isEnabled());
+    EXPECT_EQ(code->palette().color(QPalette::Disabled, QPalette::Base), kReadOnlyShade) << "the read-only tint stays";
+    QList<QWidget *> shown = e->headerBox()->findChildren<QWidget *>();
+    shown += e->findChild<QWidget *>("pZD")->findChildren<QWidget *>();
+    int checked = 0;
+    for (QWidget *w : shown) {
+        const bool label = qobject_cast<QLabel *>(w);
+        if (!label && !qobject_cast<QLineEdit *>(w))
+            continue;
+        const QPalette p = w->palette();
+        const QColor text = p.color(QPalette::Disabled, label ? QPalette::WindowText : QPalette::Text);
+        const QColor ground = p.color(QPalette::Disabled, label ? QPalette::Window : QPalette::Base);
+        EXPECT_GE(contrast(text, ground), 4.5) << w->objectName().toStdString() << " " << text.name().toStdString()
+                                               << " on " << ground.name().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+
+    e->tbNewClick();
+    QApplication::processEvents();
+    QTableView *view = e->grid()->view();
+    for (int c : e->grid()->shownColumns())
+        EXPECT_LE(view->columnViewportPosition(c) + view->columnWidth(c), view->viewport()->width())
+            << e->grid()->column(c).title.toStdString() << ": off-screen until scrolled";
+    auto *client = e->findChild<QLineEdit *>("cbeClient");
+    EXPECT_GE(client->width() - 8, client->fontMetrics().horizontalAdvance(QStringLiteral("慈溪长河电线电缆有限公司")));
+    e->tbCancelClick();
+    setChildHost(nullptr);
 }
 
 TEST_P(BillEditorTest, a_caller_starts_a_filled_new_bill_and_the_user_saves_it)

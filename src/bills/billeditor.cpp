@@ -134,10 +134,11 @@ int BillEditor::initialWidth() const
 
 void BillEditor::keepBrowseTextsReadable(QWidget *band)
 {
-    // Outside entry the band is disabled, yet what it shows is there to be read: disabled texts keep
-    // the colours of enabled ones (the read-only fields keep their shade, the others the style's).
+    // Outside entry the band is disabled, yet what its fields and captions show is there to be read:
+    // their disabled texts keep the colours of enabled ones (the read-only fields keep their shade, the
+    // others the style's disabled ground); buttons still look disabled.
     QPalette p = band->palette();
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (const auto role : {QPalette::WindowText, QPalette::Text})
         p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
     band->setPalette(p);
 }

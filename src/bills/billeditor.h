@@ -145,7 +145,7 @@ private:
     // the default price (products: quantity 1); checked at save, it keeps what was typed.
     void fillFromItem(int row, const QVariantMap &item, bool asEntered = true);
     QStringList itemTextFields() const; // the texts a line copies from its item
-    void clearItemTexts(int row);
+    void clearItemTexts(int row);       // and the price: what was taken for the code before
     bool itemChanged(int row) const;    // a new line, or its code or item texts differ from the stored line
     bool checkLinesBeforeSave();
     void onLineValueChanged(int row, int field);

@@ -90,8 +90,11 @@ QStringList BillEditor::itemTextFields() const
 
 void BillEditor::clearItemTexts(int row)
 {
-    // The texts were copied for the code the keeper has just overtyped: they name another item.
-    for (const QString &f : itemTextFields())
+    // The texts and the default price were taken for the code the keeper has just overtyped: they
+    // belong to another item (the quantity stays).
+    QStringList fields = itemTextFields();
+    fields << QStringLiteral("F_Price");
+    for (const QString &f : fields)
         if (m_lines.hasField(f))
             m_lines.setValue(row, f, QVariant());
 }

@@ -195,8 +195,9 @@ TEST_P(BillEntryTest, a_mistyped_code_takes_the_line_s_texts_away_and_the_save_n
         ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
         typeCell(*e, "L0013");
         EXPECT_EQ(prompts.texts(), QStringList{e->kind().missingItemMessage.arg("L0013")});
-        for (const char *f : {"F_GoodName", "F_Spec", "F_Unit", "F_Type", "F_Address", "F_TMcode", "F_ZF1"})
-            EXPECT_TRUE(e->lines().text(0, f).isEmpty()) << f << ": G1's texts went with its code";
+        for (const char *f : {"F_GoodName", "F_Spec", "F_Unit", "F_Type", "F_Address", "F_TMcode", "F_ZF1", "F_Price"})
+            EXPECT_TRUE(e->lines().text(0, f).isEmpty()) << f << ": G1's texts and price went with its code";
+        EXPECT_DOUBLE_EQ(e->lines().value(0, "F_Amount").toDouble(), 2) << "the quantity stays";
         prompts.clear();
         QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(e->inEntry());
@@ -214,7 +215,8 @@ TEST_P(BillEntryTest, a_mistyped_code_takes_the_line_s_texts_away_and_the_save_n
         prompts.clear();
         QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
         ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
-        auto q = db().exec("SELECT F_GoodCode, F_GoodName, F_Spec, F_Unit, F_TMcode, F_Amount FROM DepotD WHERE F_Code = ?",
+        auto q = db().exec("SELECT F_GoodCode, F_GoodName, F_Spec, F_Unit, F_TMcode, F_Amount, F_Price FROM DepotD"
+                           " WHERE F_Code = ?",
                            {e->currentNumber()});
         ASSERT_TRUE(q.ok());
         ASSERT_TRUE(q->next());
@@ -224,6 +226,7 @@ TEST_P(BillEntryTest, a_mistyped_code_takes_the_line_s_texts_away_and_the_save_n
         EXPECT_EQ(q->value(3).toString(), QStringLiteral("千克"));
         EXPECT_EQ(q->value(4).toString(), QStringLiteral("69G2"));
         EXPECT_DOUBLE_EQ(q->value(5).toDouble(), 2);
+        EXPECT_DOUBLE_EQ(q->value(6).toDouble(), 4) << "G2's own price (its master price), not G1's";
         EXPECT_FALSE(q->next()) << "the blank line is dropped";
         ASSERT_TRUE(db().exec("DELETE FROM DepotM").ok());
         ASSERT_TRUE(db().exec("DELETE FROM DepotD").ok());

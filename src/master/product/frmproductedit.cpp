@@ -514,8 +514,10 @@ void TFrmProductEdit::fillFromMaterial(int row, const QVariantMap &material, boo
 
 void TFrmProductEdit::clearMaterialTexts(int row)
 {
-    // The texts were copied for the code the user has just overtyped: they name another material.
+    // The texts and the default price were taken for the code the user has just overtyped: they
+    // belong to another material (the quantity stays).
     QStringList fields = customColumns();
+    fields << QStringLiteral("F_price");
     for (const char *f : kMaterialFields)
         fields << QString::fromLatin1(f);
     for (const QString &f : fields)

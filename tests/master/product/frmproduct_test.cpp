@@ -232,7 +232,7 @@ TEST_P(ProductWindowTest, a_new_bom_is_typed_into_its_empty_line_by_keyboard)
 TEST_P(ProductWindowTest, a_mistyped_material_code_takes_the_line_s_texts_away_and_the_save_names_the_line)
 {
     ScriptedPrompts p;
-    ASSERT_TRUE(db().exec("UPDATE ProductDetail SET F_goodName = '松木板', F_spec = 'Q235', F_unit = '件'"
+    ASSERT_TRUE(db().exec("UPDATE ProductDetail SET F_goodName = '松木板', F_spec = 'Q235', F_unit = '件', F_price = 4.14"
                           " WHERE F_goodcode = 'M01'").ok());
     TFrmProductGL w;
     TFrmProductEdit edit(ProductEditMode::Change, w);
@@ -245,8 +245,8 @@ TEST_P(ProductWindowTest, a_mistyped_material_code_takes_the_line_s_texts_away_a
     ASSERT_TRUE(grid->focusField("F_goodcode"));
     typeInto(grid, "L0013");
     EXPECT_EQ(p.texts(), QStringList({"材料 \"L0013\" 不存在，请检查输入？"}));
-    for (const char *f : {"F_goodName", "F_spec", "F_unit"})
-        EXPECT_TRUE(lines.text(0, f).isEmpty()) << f << ": M01's texts went with its code";
+    for (const char *f : {"F_goodName", "F_spec", "F_unit", "F_price"})
+        EXPECT_TRUE(lines.text(0, f).isEmpty()) << f << ": M01's texts and price went with its code";
 
     p.clear();
     EXPECT_FALSE(edit.save());
@@ -260,13 +260,14 @@ TEST_P(ProductWindowTest, a_mistyped_material_code_takes_the_line_s_texts_away_a
     p.clear();
     ASSERT_TRUE(edit.save()) << p.texts().join('\n').toStdString();
     EXPECT_EQ(bom("P1"), QStringList({"M02", "M03"}));
-    auto q = db().exec("SELECT F_goodName, F_spec, F_unit, F_amount FROM ProductDetail WHERE F_mainCode = 'P1'"
+    auto q = db().exec("SELECT F_goodName, F_spec, F_unit, F_amount, F_price FROM ProductDetail WHERE F_mainCode = 'P1'"
                        " AND F_goodcode = 'M03'");
     ASSERT_TRUE(q.ok() && q->next());
     EXPECT_EQ(q->value(0).toString(), QStringLiteral("油漆"));
     EXPECT_EQ(q->value(1).toString(), QStringLiteral("标准"));
     EXPECT_EQ(q->value(2).toString(), QStringLiteral("件"));
     EXPECT_DOUBLE_EQ(q->value(3).toDouble(), 4) << "the line's quantity stays";
+    EXPECT_DOUBLE_EQ(q->value(4).toDouble(), 30) << "M03's own price";
 }
 
 TEST_P(ProductWindowTest, delete_asks_and_removes_product_with_its_lines)

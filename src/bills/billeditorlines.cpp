@@ -101,17 +101,12 @@ void BillEditor::clearItemTexts(int row)
 
 bool BillEditor::itemChanged(int row) const
 {
-    if (m_lines.isNew(row))
-        return true;
     // The code and the texts only the master gives (bar code and custom texts may be typed).
     QStringList fields = {QStringLiteral("F_GoodCode"), QStringLiteral("F_GoodName"), QStringLiteral("F_Type"),
                           QStringLiteral("F_Spec"), QStringLiteral("F_Unit")};
     if (!m_kind.productStore())
         fields << QStringLiteral("F_Address");
-    for (const QString &f : fields)
-        if (m_lines.hasField(f) && !RowSet::sameValue(m_lines.value(row, f), m_lines.originalValue(row, f)))
-            return true;
-    return false;
+    return m_lines.changedSinceLoaded(row, fields);
 }
 
 bool BillEditor::checkLinesBeforeSave()

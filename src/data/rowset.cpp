@@ -154,12 +154,17 @@ QVariant RowSet::value(int row, int field) const
     return m_rows[size_t(row)].values[field];
 }
 
-QVariant RowSet::originalValue(int row, const QString &field) const
+bool RowSet::changedSinceLoaded(int row, const QStringList &fields) const
 {
-    const int f = fieldIndex(field);
-    if (row < 0 || row >= count() || f < 0)
-        return {};
-    return m_rows[size_t(row)].original[f];
+    if (row < 0 || row >= count())
+        return false;
+    const Row &r = m_rows[size_t(row)];
+    if (r.inserted)
+        return true;
+    for (const QString &field : fields)
+        if (const int f = fieldIndex(field); f >= 0 && !sameValue(r.values[f], r.original[f]))
+            return true;
+    return false;
 }
 
 QVariantMap RowSet::rowMap(int row) const

@@ -527,15 +527,10 @@ void TFrmProductEdit::clearMaterialTexts(int row)
 
 bool TFrmProductEdit::materialChanged(int row) const
 {
-    if (m_lines.isNew(row))
-        return true;
     QStringList fields = {QStringLiteral("F_goodcode")};
     for (const char *f : kMaterialFields)
         fields << QString::fromLatin1(f);
-    for (const QString &f : fields)
-        if (!RowSet::sameValue(m_lines.value(row, f), m_lines.originalValue(row, f)))
-            return true;
-    return false;
+    return m_lines.changedSinceLoaded(row, fields);
 }
 
 bool TFrmProductEdit::checkLinesBeforeSave()

@@ -224,7 +224,8 @@ int main(int argc, char **argv)
         return GoodsStore(db).searchStatement(s);
     };
     auto chooserStatement = [&](const Case &c) {
-        return GoodsStore(db).chooserStatement({c.code, c.name, QString(), c.path});
+        // The receipt takes active materials only, so its chooser offers only those.
+        return GoodsStore(db).chooserStatement({c.code, c.name, QString(), c.path, !bill.takesStoppedItems()});
     };
 
     out << "\n-- 原材料管理（TFrmGoodGl::search）与选择窗口（TDlgGoodXz，目标为 500 行的单据）的查询\n"

@@ -1,6 +1,7 @@
 #include "bills/billeditor.h"
 
 #include "data/dmdata.h"
+#include "data/forms.h"
 #include "data/grid/datagrid.h"
 #include "data/grid/gridservices.h"
 #include "data/prompts.h"
@@ -20,9 +21,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
@@ -102,13 +106,41 @@ BillEditor::BillEditor(const BillKind &kind, QWidget *parent)
             ++m_typingRow;
     });
     qApp->installEventFilter(this);
-    resize(752, 533);
+    resize(initialWidth(), 533);
     applyState();
 }
 
 BillEditor::~BillEditor()
 {
     qApp->removeEventFilter(this);
+}
+
+int BillEditor::initialWidth() const
+{
+    // Wide enough that the line grid shows its columns without scrolling (a raw material bill's
+    // designed columns take about 1,100 pixels, which a 1366-pixel-wide screen holds), as far as the
+    // main window's work area, or the screen, has room; never narrower than the designed 752.
+    const QTableView *view = m_grid->view();
+    int want = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width() + 8;
+    for (int c : m_grid->shownColumns())
+        want += m_grid->column(c).width;
+    int room = 0;
+    if (QMdiArea *area = childHost())
+        room = area->viewport()->width() - 16; // the sub-window's frame
+    else if (const QScreen *s = screen())
+        room = s->availableGeometry().width() - 16;
+    return std::clamp(want, 752, std::max(752, room));
+}
+
+void BillEditor::keepBrowseTextsReadable(QWidget *band)
+{
+    // Outside entry the band is disabled, yet what its fields and captions show is there to be read:
+    // their disabled texts keep the colours of enabled ones (the read-only fields keep their shade, the
+    // others the style's disabled ground); buttons still look disabled.
+    QPalette p = band->palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text})
+        p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+    band->setPalette(p);
 }
 
 void BillEditor::buildActions()
@@ -161,7 +193,7 @@ void BillEditor::buildActions()
     m_actions.value(QStringLiteral("tbPrint"))->setMenu(m_printMenu);
     m_actions.value(QStringLiteral("tbSet"))->setMenu(m_setMenu);
 
-    // Grid actions: the entry-state pop-up menu, and their keys at any time.
+    // Grid actions: the entry-state pop-up menu and their keys (which do nothing outside entry).
     auto grid = [this](const char *name, const QString &text, const QString &key) {
         auto *a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
@@ -252,6 +284,7 @@ void BillEditor::buildUi()
     root->addWidget(panel);
 
     root->addWidget(buildHeaderBox());
+    keepBrowseTextsReadable(m_groupBox);
     root->addWidget(buildBarcodeBand());
 
     m_grid = new DataGrid(this);
@@ -273,6 +306,7 @@ void BillEditor::buildUi()
     if (m_kind.marksShortStock())
         root->addWidget(buildLegend());
     root->addWidget(buildBottomBand());
+    keepBrowseTextsReadable(m_pZD);
 }
 
 QWidget *BillEditor::headerBox() const
@@ -334,6 +368,8 @@ QWidget *BillEditor::buildHeaderBox()
         connect(m_cbeClientButton, &QToolButton::clicked, this, &BillEditor::cbeClientButtonClick);
         cl->addWidget(m_cbeClient, 1);
         cl->addWidget(m_cbeClientButton);
+        // A partner's full name, such as "慈溪长河电线电缆有限公司", is read whole.
+        m_cbeClient->setMinimumWidth(m_cbeClient->fontMetrics().horizontalAdvance(QString(13, QChar(0x56FD))) + 12);
     }
     if (m_kind.hasScCode()) {
         m_edtSCcode = new QLineEdit(m_groupBox);
@@ -391,8 +427,10 @@ QWidget *BillEditor::buildHeaderBox()
     tabOrder.removeAll(nullptr);
     for (int i = 0; i + 1 < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
-    for (int c : {1, 3, 5})
-        g->setColumnStretch(c, 1);
+    // The first field column (number, supplier or handler, remark) holds the longest texts.
+    g->setColumnStretch(1, 3);
+    g->setColumnStretch(3, 2);
+    g->setColumnStretch(5, 2);
     return m_groupBox;
 }
 
@@ -719,6 +757,9 @@ bool BillEditor::shownApproved() const
 void BillEditor::prepareLineGrid()
 {
     PrepareBillGrid(m_grid, m_kind.productStore());
+    // The amount is quantity × price, recomputed whenever either changes: it is never typed.
+    if (const int total = m_grid->columnIndex(QStringLiteral("F_TotalPrice")); total >= 0)
+        m_grid->setColumnReadOnly(total, true);
     // The chooser opens from the code column as well as from the name column.
     if (const int code = m_grid->columnIndex(QStringLiteral("F_GoodCode")); code >= 0)
         m_grid->setColumnEditButton(code, true);

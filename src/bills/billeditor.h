@@ -101,6 +101,8 @@ public:
     QString ownerValue() const override { return m_currentNumber; }
     int priceKind() const override { return m_kind.productStore() ? 3 : m_kind.priceKind; }
     QString excludedBill() const override { return m_currentNumber; }
+    // As typing and bar codes: stopped materials are not taken; stopped products are.
+    bool takesStoppedItems() const override { return m_kind.productStore(); }
     bool appendLine(const QVariantMap &line) override;
 
 protected:
@@ -118,6 +120,8 @@ private:
     void buildActions();
     void setDesignedColumns();
     void setupGrid();
+    void keepBrowseTextsReadable(QWidget *band);
+    int initialWidth() const;
 
     void applyState();
     void setEntry(bool entry);
@@ -137,7 +141,13 @@ private:
 
     // Lines.
     void onEnterInGrid(int row, int column, bool *handled);
-    void fillFromItem(int row, const QVariantMap &item);
+    // Copies the item's code and texts into the line. As entered (Enter, a scan), the line also gets
+    // the default price (products: quantity 1); checked at save, it keeps what was typed.
+    void fillFromItem(int row, const QVariantMap &item, bool asEntered = true);
+    QStringList itemTextFields() const; // the texts a line copies from its item
+    void clearItemTexts(int row);       // and the price: what was taken for the code before
+    bool itemChanged(int row) const;    // a new line, or its code or item texts differ from the stored line
+    bool checkLinesBeforeSave();
     void onLineValueChanged(int row, int field);
     void onBarcodeEnter();
     void lookedUp(int row); // the line's item was looked up or filled: it is no longer the line being typed
@@ -163,6 +173,7 @@ private:
     bool m_atEnd = false;
     bool m_shown = false;
     bool m_settingTotal = false;
+    bool m_fillingLine = false; // the program, not the keeper, is writing a line's item
     // The line being typed: a new line whose code has not been looked up yet (-1: none). A scanned bar
     // code takes its place; every other line stays.
     int m_typingRow = -1;

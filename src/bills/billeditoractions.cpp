@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTextEdit>
@@ -79,6 +80,7 @@ bool BillEditor::startNewBill()
 
 void BillEditor::appendBillLine(const QVariantMap &fields)
 {
+    const QScopedValueRollback filling(m_fillingLine, true);
     QVariantMap line = fields;
     line.insert(QStringLiteral("F_Code"), m_currentNumber);
     // The line "新增" started with is used first.
@@ -262,6 +264,8 @@ void BillEditor::tbSaveClick()
     if (!m_entry)
         return;
     m_grid->commitEdit();
+    if (!checkLinesBeforeSave())
+        return;
     BillHeader h = headerFromScreen();
     auto saved = m_store.save(h, m_lines);
     // A number re-drawn because another workstation took it is shown at once.
@@ -275,9 +279,15 @@ void BillEditor::tbSaveClick()
     if (m_sbTM)
         m_pTM->setVisible(false);
     setEntry(false);
+    // The bill just saved is shown: when it was made on another day than the one browsed, the
+    // editor turns to that day's list.
+    if (const QDate made = QDate::fromString(h.date.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        made.isValid() && made != browseDate()) {
+        const QSignalBlocker block(m_dtpXzDate);
+        m_dtpXzDate->setDate(made);
+    }
     if (auto r = m_store.openDayList(browseDate(), m_dayList); !r)
         ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
-    // The saved bill when the list holds it (it is of another day when the browse date is), else the last.
     if (!m_dayList.locate(QStringLiteral("F_ID"), saved->id) && !m_dayList.isEmpty())
         m_dayList.setCurrent(m_dayList.count() - 1);
     showCurrentBill();
@@ -345,7 +355,21 @@ void BillEditor::printBill(int variant)
         return;
     if (!loginContext().seesPrices())
         variant = 2;
-    PrintBillReport(m_kind.templateName(variant), m_dayList, m_lines);
+    // What is printed is the bill as stored: it is read again first (another workstation may have
+    // changed it since the day list was loaded), and the screen shows what goes on paper.
+    const QString number = m_currentNumber;
+    reloadOn(number);
+    if (!requireBill() || m_currentNumber != number) {
+        ShowMsg(kMsgBillGone, MsgWarning);
+        return;
+    }
+    // An unapproved bill has no auditor on paper, though a reversal records who reversed it.
+    RowSet header;
+    header.setFields(m_dayList.fieldNames());
+    header.appendRow(m_dayList.rowMap(m_dayList.current()));
+    if (!m_dayList.value(QStringLiteral("F_CheckFlag")).toBool())
+        header.setValue(0, QStringLiteral("F_Auditer"), QString());
+    PrintBillReport(m_kind.templateName(variant), header, m_lines);
 }
 
 void BillEditor::designBill(int variant)
@@ -377,8 +401,12 @@ void BillEditor::cbeClientButtonClick()
 
 // ---------------------------------------------------------------- grid actions
 
+// The line commands work in entry state only: outside it the lines shown are the bill as stored.
+
 void BillEditor::actAddExecute()
 {
+    if (!m_entry)
+        return;
     m_grid->commitEdit();
     const int row = m_lines.append();
     m_lines.setValue(row, QStringLiteral("F_Code"), m_currentNumber);
@@ -391,7 +419,7 @@ void BillEditor::actAddExecute()
 
 void BillEditor::actDelExecute()
 {
-    if (m_lines.isEmpty() || m_lines.current() < 0)
+    if (!m_entry || m_lines.isEmpty() || m_lines.current() < 0)
         return;
     m_grid->commitEdit();
     const QString name = m_lines.text(m_lines.current(), QStringLiteral("F_GoodName"));
@@ -402,12 +430,14 @@ void BillEditor::actDelExecute()
 
 void BillEditor::actDispExecute()
 {
-    ChooseGridColumns(m_grid);
+    if (m_entry)
+        ChooseGridColumns(m_grid);
 }
 
 void BillEditor::actSaveExecute()
 {
-    AskSaveGridLayout(m_grid, m_kind.gridName);
+    if (m_entry)
+        AskSaveGridLayout(m_grid, m_kind.gridName);
 }
 
 // ---------------------------------------------------------------- keys

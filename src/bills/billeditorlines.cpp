@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
+#include <QScopedValueRollback>
 #include <QLineEdit>
 #include <QSet>
 #include <QTableView>
@@ -42,11 +43,17 @@ int BillEditor::firstColumn() const
     return -1;
 }
 
-void BillEditor::fillFromItem(int row, const QVariantMap &item)
+void BillEditor::fillFromItem(int row, const QVariantMap &item, bool asEntered)
 {
+    const QScopedValueRollback filling(m_fillingLine, true);
     auto set = [&](const char *field, const QVariant &v) {
         if (m_lines.hasField(QString::fromLatin1(field)))
             m_lines.setValue(row, QString::fromLatin1(field), v);
+    };
+    // Checked at save, a bar code or custom text the keeper typed after the code stays.
+    auto copy = [&](const char *field, const QVariant &v) {
+        if (asEntered || m_lines.value(row, QString::fromLatin1(field)).isNull())
+            set(field, v);
     };
     const QString code = itemValue(item, QStringLiteral("F_code")).toString();
     set("F_GoodCode", code);
@@ -57,16 +64,88 @@ void BillEditor::fillFromItem(int row, const QVariantMap &item)
     set("F_Code", m_currentNumber);
     if (!m_kind.productStore()) {
         set("F_Address", itemValue(item, QStringLiteral("F_address")));
-        set("F_TMcode", itemValue(item, QStringLiteral("F_PYcode")));
+        copy("F_TMcode", itemValue(item, QStringLiteral("F_PYcode")));
         for (const QString &c : customColumns())
-            set(c.toLatin1().constData(), itemValue(item, c));
-    } else if (m_lines.value(row, QStringLiteral("F_Amount")).toDouble() == 0) {
+            copy(c.toLatin1().constData(), itemValue(item, c));
+    } else if (asEntered && m_lines.value(row, QStringLiteral("F_Amount")).toDouble() == 0) {
         set("F_Amount", 1.0);
     }
+    // Checked at save, a price the keeper typed stays; only a line without one gets the default.
+    if (!asEntered && !m_lines.value(row, QStringLiteral("F_Price")).isNull())
+        return;
     auto price = m_store.defaultPrice(code, m_currentNumber);
     if (!price)
         showError(price.error());
     set("F_Price", price.valueOr(0));
+}
+
+QStringList BillEditor::itemTextFields() const
+{
+    QStringList fields = {QStringLiteral("F_GoodName"), QStringLiteral("F_Type"), QStringLiteral("F_Spec"),
+                          QStringLiteral("F_Unit")};
+    if (!m_kind.productStore())
+        fields << QStringLiteral("F_Address") << QStringLiteral("F_TMcode") << customColumns();
+    return fields;
+}
+
+void BillEditor::clearItemTexts(int row)
+{
+    // The texts and the default price were taken for the code the keeper has just overtyped: they
+    // belong to another item (the quantity stays).
+    QStringList fields = itemTextFields();
+    fields << QStringLiteral("F_Price");
+    for (const QString &f : fields)
+        if (m_lines.hasField(f))
+            m_lines.setValue(row, f, QVariant());
+}
+
+bool BillEditor::itemChanged(int row) const
+{
+    // The code and the texts only the master gives (bar code and custom texts may be typed).
+    QStringList fields = {QStringLiteral("F_GoodCode"), QStringLiteral("F_GoodName"), QStringLiteral("F_Type"),
+                          QStringLiteral("F_Spec"), QStringLiteral("F_Unit")};
+    if (!m_kind.productStore())
+        fields << QStringLiteral("F_Address");
+    return m_lines.changedSinceLoaded(row, fields);
+}
+
+bool BillEditor::checkLinesBeforeSave()
+{
+    // A line never goes to the database with another item's texts or without a quantity: a new or
+    // changed line is looked up again (a code typed and left with Tab or a click never was), and the
+    // first line that names no item, or has no quantity, is named and the save refused. Stored
+    // lines left as they were keep their copies, even of an item deleted since.
+    for (int row = 0; row < m_lines.count(); ++row) {
+        const QString code = m_lines.text(row, QStringLiteral("F_GoodCode")).trimmed();
+        if (code.isEmpty())
+            continue; // dropped by the save
+        if (itemChanged(row)) {
+            auto item = m_store.findItem(code);
+            if (!item) {
+                showError(item.error());
+                return false;
+            }
+            if (!*item) {
+                clearItemTexts(row);
+                ShowMsg(QStringLiteral("第%1行的编码“%2”不存在，不能保存！请更正编码或删除此行。").arg(row + 1).arg(code),
+                        MsgInfo);
+                m_grid->setCurrentRow(row);
+                m_grid->focusField(QStringLiteral("F_GoodCode"));
+                return false;
+            }
+            fillFromItem(row, **item, false);
+        }
+        if (m_lines.value(row, QStringLiteral("F_Amount")).toDouble() == 0) {
+            ShowMsg(QStringLiteral("对不起，货品数量不能为零！第%1行“%2”的数量为零，请填写数量或删除此行。")
+                        .arg(row + 1)
+                        .arg(code),
+                    MsgInfo);
+            m_grid->setCurrentRow(row);
+            m_grid->focusField(QStringLiteral("F_Amount"));
+            return false;
+        }
+    }
+    return true;
 }
 
 void BillEditor::onEnterInGrid(int row, int column, bool *handled)
@@ -126,6 +205,8 @@ void BillEditor::onLineValueChanged(int row, int field)
         m_settingTotal = false;
         return;
     }
+    if (sameField(name, "F_GoodCode") && !m_fillingLine)
+        clearItemTexts(row);
     if (sameField(name, "F_GoodCode") && m_kind.marksShortStock()) {
         const QString code = m_lines.text(row, QStringLiteral("F_GoodCode"));
         if (!code.trimmed().isEmpty() && !m_stock.contains(code))
@@ -254,6 +335,7 @@ bool BillEditor::appendLine(const QVariantMap &line)
 {
     if (!m_entry)
         return false;
+    const QScopedValueRollback filling(m_fillingLine, true);
     // A chosen item takes the empty line the cursor stands on before a new one is added.
     int row = m_lines.current();
     if (row < 0 || !m_lines.isNew(row) || !m_lines.text(row, QStringLiteral("F_GoodCode")).trimmed().isEmpty())

@@ -154,6 +154,19 @@ QVariant RowSet::value(int row, int field) const
     return m_rows[size_t(row)].values[field];
 }
 
+bool RowSet::changedSinceLoaded(int row, const QStringList &fields) const
+{
+    if (row < 0 || row >= count())
+        return false;
+    const Row &r = m_rows[size_t(row)];
+    if (r.inserted)
+        return true;
+    for (const QString &field : fields)
+        if (const int f = fieldIndex(field); f >= 0 && !sameValue(r.values[f], r.original[f]))
+            return true;
+    return false;
+}
+
 QVariantMap RowSet::rowMap(int row) const
 {
     QVariantMap m;

@@ -46,6 +46,9 @@ public:
     QString text(int row, const QString &field) const { return value(row, field).toString(); }
     QString text(const QString &field) const { return value(field).toString(); }
     QVariantMap rowMap(int row) const;
+    // A new row, or one whose value in one of `fields` differs from what it was loaded with (fields
+    // the set lacks are passed over).
+    bool changedSinceLoaded(int row, const QStringList &fields) const;
 
     void setValue(int row, int field, const QVariant &v);
     void setValue(int row, const QString &field, const QVariant &v);

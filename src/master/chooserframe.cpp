@@ -22,6 +22,12 @@
 
 namespace tarvik {
 
+namespace {
+
+const QString kMsgTempCodeFailed = QStringLiteral("无法排除已录入的项目，暂不列出可选项，请稍后重新查询！");
+
+} // namespace
+
 ChooserFrame::ChooserFrame(QWidget *parent) : QDialog(parent ? parent : mainWindow())
 {
     rows = new RowSet(this);
@@ -146,7 +152,7 @@ void ChooserFrame::setPickMode(const QString &startValue)
     m_mode = PickMode;
     m_target = nullptr;
     m_chosen = startValue;
-    (void)dmData->db().exec(QStringLiteral("DELETE FROM tempCode"));
+    m_tempCodeStale = true; // emptied by the first search
     placeSelectButton();
 }
 
@@ -154,15 +160,16 @@ void ChooserFrame::setAppendMode(ChooserTarget *target)
 {
     m_mode = AppendMode;
     m_target = target;
-    fillTempCode();
+    m_tempCodeStale = true; // filled by the first search
     placeSelectButton();
 }
 
-void ChooserFrame::fillTempCode()
+bool ChooserFrame::fillTempCode()
 {
+    // Only the connection's own work table is written, so no write transaction is begun: one
+    // would wait behind, and fail with, another workstation's save. A fill that stops part way
+    // is reported below and its list is not offered, so it needs no rollback either.
     Database &db = dmData->db();
-    Transaction tx(db);
-    (void)db.exec(QStringLiteral("DELETE FROM tempCode"));
     QVariantList codes;
     if (m_target) {
         // Blank codes are left out: they name no item.
@@ -170,15 +177,25 @@ void ChooserFrame::fillTempCode()
             if (!code.trimmed().isEmpty())
                 codes << code.trimmed();
     }
+    Result<QSqlQuery> outcome = db.exec(QStringLiteral("DELETE FROM tempCode"));
     // Many rows per statement: the codes are written again after every append, and on a server
     // each statement is a round trip.
     constexpr qsizetype kCodesPerInsert = 200;
-    for (qsizetype at = 0; at < codes.size(); at += kCodesPerInsert) {
+    for (qsizetype at = 0; outcome && at < codes.size(); at += kCodesPerInsert) {
         const qsizetype n = std::min(kCodesPerInsert, codes.size() - at);
-        (void)db.exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)") + QStringLiteral(", (?)").repeated(n - 1),
-                      codes.mid(at, n));
+        outcome = db.exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)") + QStringLiteral(", (?)").repeated(n - 1),
+                          codes.mid(at, n));
     }
-    (void)tx.commit();
+    m_tempCodeStale = !outcome;
+    if (m_tempCodeStale) {
+        // Offered anyway, the list would hold items already on the bill, and they could be added twice.
+        const QStringList fields = rows->fieldNames();
+        rows->setFields(fields);
+        updateCounter(QString());
+        placeSelectButton();
+        ShowMsg(kMsgTempCodeFailed, MsgError, outcome.error().detail);
+    }
+    return !m_tempCodeStale;
 }
 
 QString ChooserFrame::selectedPath() const
@@ -207,6 +224,8 @@ void ChooserFrame::updateCounter(const QString &prefix)
 bool ChooserFrame::search()
 {
     if (!hasTreeSelection())
+        return false;
+    if (m_tempCodeStale && !fillTempCode())
         return false;
     const SqlStatement s = searchStatement();
     if (!dmData->OpenQuery(s.sql, s.params, *rows))
@@ -257,7 +276,8 @@ bool ChooserFrame::appendCurrent()
     line.insert(QStringLiteral("F_totalPrice"), price);
     if (!m_target->appendLine(line))
         return false;
-    fillTempCode();
+    if (!fillTempCode())
+        return true; // appended; the list is no longer offered
     const QString following = m_keepFollowing && row + 1 < rows->count() ? rows->text(row + 1, m_codeField) : QString();
     search();
     if (!following.isEmpty())

@@ -45,7 +45,7 @@ public:
     // The item code field of the rows, for the following row and tempCode (default "F_code").
     void setCodeField(const QString &field) { m_codeField = field; }
 
-    // Modes. Pick mode empties tempCode; append mode fills it from the target.
+    // Modes. Pick mode empties tempCode; append mode fills it from the target (at the next search).
     void setPickMode(const QString &startValue);
     void setAppendMode(ChooserTarget *target);
     Mode mode() const { return m_mode; }
@@ -63,7 +63,10 @@ public:
     // The category path of the selected tree node ("" for none or the root).
     QString selectedPath() const;
     bool hasTreeSelection() const;
-    void fillTempCode(); // from the target's codes; failures are ignored
+    // Writes the target's codes to tempCode (none in pick mode); a search does it first when the
+    // mode was set or the last fill failed. A failure is reported and the list emptied: a list that
+    // could not leave out what is already on the target is not offered.
+    bool fillTempCode();
     bool selectButtonShown() const;
 
     DataGrid *grid = nullptr;
@@ -103,6 +106,7 @@ private:
     QString m_codeField = QStringLiteral("F_code");
     QString m_chosen;
     bool m_keepFollowing = true;
+    bool m_tempCodeStale = false; // tempCode does not hold the target's codes
     QString m_flag;
     QHBoxLayout *m_searchRow = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;

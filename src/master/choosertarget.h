@@ -27,6 +27,11 @@ public:
     virtual int priceKind() const = 0;
     virtual QString excludedBill() const = 0;
 
+    // Whether a stopped (停用) item may go on a line here. The chooser offers only what the
+    // target's own typing accepts: raw-material bills find active materials only, a bill of
+    // materials and the product bills take stopped items too.
+    virtual bool takesStoppedItems() const { return true; }
+
     // Appends and posts one line: every field by its column name (owner
     // column, item code and texts, custom fields, F_amount, F_price,
     // F_totalPrice). Returns false when the target could not take it.

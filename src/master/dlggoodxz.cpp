@@ -79,7 +79,10 @@ void TDlgGoodXz::newGood()
 
 SqlStatement TDlgGoodXz::searchStatement() const
 {
-    return GoodsStore(dmData->db()).chooserStatement({edtCode->text(), edtName->text(), edtSpec->text(), selectedPath()});
+    // Stopped materials are offered only to a target whose typing takes them too.
+    const bool activeOnly = target() && !target()->takesStoppedItems();
+    return GoodsStore(dmData->db())
+        .chooserStatement({edtCode->text(), edtName->text(), edtSpec->text(), selectedPath(), activeOnly});
 }
 
 QVariantMap TDlgGoodXz::lineFor(int row) const
@@ -91,6 +94,8 @@ QVariantMap TDlgGoodXz::lineFor(int row) const
         line.insert(QString::fromLatin1(f), rows->value(row, QString::fromLatin1(f)));
     for (const QString &f : customColumns())
         line.insert(f, rows->value(row, f));
+    // The bar code, as typing and scanning copy it (a bill of materials has no column for it).
+    line.insert(QStringLiteral("F_TMcode"), rows->value(row, QStringLiteral("F_PYcode")));
     return line;
 }
 

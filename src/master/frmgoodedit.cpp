@@ -416,7 +416,13 @@ bool TFrmGoodEdit::save()
         accept();
     } else if (cbContinue->isChecked()) {
         clearFields();
-        edtCode->setFocus();
+        if (autoCode) {
+            // The code just saved is taken: the next material gets the next automatic code.
+            fillAutoCode();
+            edtName->setFocus();
+        } else {
+            edtCode->setFocus();
+        }
     } else {
         accept();
     }

@@ -119,6 +119,8 @@ SqlStatement GoodsStore::chooserStatement(const GoodsChooserSearch &search) cons
         s.add(QStringLiteral(" AND ") + m_db.likeClause(QStringLiteral("F_spec")), {Database::likePattern(spec, M::Contains)});
     if (SqlStatement category = categoryFilter(m_db, QStringLiteral("F_type"), search.categoryPath); !category.isEmpty())
         s.add(QStringLiteral(" AND ")).add(category);
+    if (search.activeOnly)
+        s.add(QStringLiteral(" AND g.F_flag = false"));
     s.add(QStringLiteral(" ORDER BY ") + m_db.codeKey(QStringLiteral("g.F_code")));
     return s;
 }

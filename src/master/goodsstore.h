@@ -37,6 +37,7 @@ struct GoodsChooserSearch {
     QString name;             // contained
     QString spec;             // contained
     QString categoryPath;
+    bool activeOnly = false;  // leave stopped materials out
 };
 
 // The date that stands for "no date" in the custom date fields.
@@ -68,7 +69,7 @@ public:
 
     // The list window's statement.
     SqlStatement searchStatement(const GoodsSearch &search) const;
-    // The chooser's statement: materials not in tempCode, disabled ones included.
+    // The chooser's statement: materials not in tempCode, disabled ones included unless activeOnly.
     SqlStatement chooserStatement(const GoodsChooserSearch &search) const;
     // The pick-mode listing of the chooser (active materials).
     static SqlStatement chooserPickStatement();

@@ -173,6 +173,118 @@ TEST_P(BillEntryTest, a_scanned_bar_code_drops_a_new_line_whose_code_was_typed_b
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join('\n').toStdString();
 }
 
+TEST_P(BillEntryTest, a_mistyped_code_takes_the_line_s_texts_away_and_the_save_names_the_line)
+{
+    for (const int flag : {1, -1}) {
+        SCOPED_TRACE(flag);
+        ScriptedPrompts prompts;
+        std::unique_ptr<BillEditor> e;
+        if (flag == 1)
+            e = openEditor<TfrmInGoodDeptGL>();
+        else
+            e = openEditor<TfrmOutGoodDeptGL>();
+        QTableView *view = e->grid()->view();
+        e->tbNewClick();
+        ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
+        typeCell(*e, "G1");
+        typeCell(*e, "2"); // on to a new line
+        ASSERT_EQ(e->lines().text(0, "F_GoodName"), QStringLiteral("G1名"));
+
+        // Back on the first line, its code overtyped with one the master lacks.
+        e->grid()->setCurrentRow(0);
+        ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
+        typeCell(*e, "L0013");
+        EXPECT_EQ(prompts.texts(), QStringList{e->kind().missingItemMessage.arg("L0013")});
+        for (const char *f : {"F_GoodName", "F_Spec", "F_Unit", "F_Type", "F_Address", "F_TMcode", "F_ZF1", "F_Price"})
+            EXPECT_TRUE(e->lines().text(0, f).isEmpty()) << f << ": G1's texts and price went with its code";
+        EXPECT_DOUBLE_EQ(e->lines().value(0, "F_Amount").toDouble(), 2) << "the quantity stays";
+        prompts.clear();
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(e->inEntry());
+        EXPECT_EQ(prompts.texts(), QStringList{"第1行的编码“L0013”不存在，不能保存！请更正编码或删除此行。"});
+        EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 0);
+        EXPECT_EQ(e->grid()->currentRow(), 0);
+        EXPECT_EQ(currentField(*e), QStringLiteral("F_GoodCode")) << "the cursor on the line named";
+
+        // Overtyped with a known code and left with Tab, never entered: the save looks it up.
+        for (QChar c : QStringLiteral("G2"))
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(e->lines().text(0, "F_GoodCode"), QStringLiteral("G2"));
+        EXPECT_TRUE(e->lines().text(0, "F_GoodName").isEmpty());
+        prompts.clear();
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
+        auto q = db().exec("SELECT F_GoodCode, F_GoodName, F_Spec, F_Unit, F_TMcode, F_Amount, F_Price FROM DepotD"
+                           " WHERE F_Code = ?",
+                           {e->currentNumber()});
+        ASSERT_TRUE(q.ok());
+        ASSERT_TRUE(q->next());
+        EXPECT_EQ(q->value(0).toString(), QStringLiteral("G2"));
+        EXPECT_EQ(q->value(1).toString(), QStringLiteral("G2名"));
+        EXPECT_EQ(q->value(2).toString(), QStringLiteral("规格"));
+        EXPECT_EQ(q->value(3).toString(), QStringLiteral("千克"));
+        EXPECT_EQ(q->value(4).toString(), QStringLiteral("69G2"));
+        EXPECT_DOUBLE_EQ(q->value(5).toDouble(), 2);
+        EXPECT_DOUBLE_EQ(q->value(6).toDouble(), 4) << "G2's own price (its master price), not G1's";
+        EXPECT_FALSE(q->next()) << "the blank line is dropped";
+        ASSERT_TRUE(db().exec("DELETE FROM DepotM").ok());
+        ASSERT_TRUE(db().exec("DELETE FROM DepotD").ok());
+    }
+}
+
+TEST_P(BillEntryTest, the_amount_is_quantity_times_price_a_zero_quantity_is_refused_and_the_saved_bill_is_shown)
+{
+    ScriptedPrompts prompts;
+    const QDate yesterday = today().addDays(-1);
+    const QString older = storeBill(1, {{"G2", 1}}, yesterday);
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    e->setBrowseDate(yesterday);
+    ASSERT_EQ(e->currentNumber(), older);
+    QTableView *view = e->grid()->view();
+    e->tbNewClick();
+    const QString number = e->currentNumber();
+    ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
+    typeCell(*e, "G1");
+    typeCell(*e, "120.5");
+    e->grid()->setCurrentRow(0);
+    ASSERT_TRUE(e->grid()->focusField("F_Price"));
+    typeCell(*e, "72");
+    EXPECT_DOUBLE_EQ(e->lines().value(0, "F_TotalPrice").toDouble(), 8676);
+    // The amount cell takes no typing: it is quantity × price.
+    e->grid()->setCurrentRow(0);
+    ASSERT_TRUE(e->grid()->focusField("F_TotalPrice"));
+    typeCell(*e, "9999");
+    EXPECT_DOUBLE_EQ(e->lines().value(0, "F_TotalPrice").toDouble(), 8676);
+
+    // A line with a code and no quantity: Ctrl+S refuses it as Enter does.
+    e->grid()->setCurrentRow(1);
+    ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
+    typeCell(*e, "G3");
+    prompts.clear();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.texts(),
+              QStringList{"对不起，货品数量不能为零！第2行“G3”的数量为零，请填写数量或删除此行。"});
+    EXPECT_TRUE(e->inEntry());
+    EXPECT_EQ(storedLines(number), 0);
+    EXPECT_EQ(currentField(*e), QStringLiteral("F_Amount"));
+    typeCell(*e, "3");
+    prompts.clear();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(e->inEntry()) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(prompts.shown.isEmpty());
+
+    // Browsing yesterday, the bill made today is the one shown after the save, in today's list.
+    EXPECT_EQ(e->currentNumber(), number);
+    EXPECT_EQ(e->browseDate(), today());
+    EXPECT_EQ(e->lines().count(), 2);
+    EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_TotalPrice FROM DepotD WHERE F_Code = ? AND F_GoodCode = 'G1'", {number})
+                         .toDouble(),
+                     8676);
+    EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_TotalPrice FROM DepotM WHERE F_Code = ?", {number}).toDouble(), 8679)
+        << "G3: 3 at its master price 1";
+}
+
 TEST_P(BillEntryTest, grid_actions_buttons_and_the_delete_key_with_each_editor_s_questions)
 {
     struct Kind {
@@ -198,7 +310,10 @@ TEST_P(BillEntryTest, grid_actions_buttons_and_the_delete_key_with_each_editor_s
     const QList<Case> cases = {
         {"F9", true, key(Qt::Key_F9), MsgOk, false, false, nullptr, nullptr, +1},
         {"增行", true, button("Button1"), MsgOk, false, false, nullptr, nullptr, +1},
-        {"F9 outside entry", false, key(Qt::Key_F9), MsgOk, false, false, nullptr, nullptr, +1},
+        {"F9 outside entry", false, key(Qt::Key_F9), MsgOk, false, false, nullptr, nullptr, 0},
+        {"F10 outside entry", false, key(Qt::Key_F10), MsgOk, false, false, nullptr, nullptr, 0},
+        {"F11 outside entry", false, key(Qt::Key_F11), MsgCancel, false, false, nullptr, nullptr, 0},
+        {"F12 outside entry", false, key(Qt::Key_F12), MsgOk, false, false, nullptr, nullptr, 0},
         {"F10", true, key(Qt::Key_F10), MsgOk, true, false, nullptr, nullptr, -1},
         {"F10 cancelled", true, key(Qt::Key_F10), MsgCancel, true, false, nullptr, nullptr, 0},
         {"删行", true, button("Button2"), MsgOk, true, false, nullptr, nullptr, -1},

@@ -2,10 +2,12 @@
 
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
+#include "data/report/reportpreview.h"
 #include "data/session.h"
 #include "master/clt/dlgcltxz.h"
 #include "master/dlggoodxz.h"
 #include "master/partnerstore.h"
+#include "master/partnerui.h"
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
@@ -17,9 +19,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 using namespace tarvik;
 using namespace tarvik::bills;
@@ -28,6 +33,17 @@ using namespace tarvik::test;
 namespace {
 
 class BillEditorTest : public BillEditorFixture {};
+
+// The contrast ratio of two colours, as accessibility guides measure it (4.5 reads comfortably).
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 } // namespace
 
@@ -85,11 +101,13 @@ TEST_P(BillEditorTest, buttons_follow_the_state_and_the_operator_rights)
     EXPECT_TRUE(e->headerBox()->isEnabled());
     EXPECT_FALSE(e->grid()->isReadOnly());
     EXPECT_NE(e->grid()->popupMenu(), nullptr);
-    // The texts copied from the material master are not typed; code, bar code, quantities and the rest are.
+    // The texts copied from the material master are not typed, nor the amount (quantity × price); code,
+    // bar code, quantities and the rest are.
     for (int i = 0; i < e->grid()->columnCount(); ++i) {
         const QString field = e->grid()->column(i).field.toLower();
-        const bool fromMaster = QStringList{"f_goodname", "f_type", "f_spec", "f_address", "f_unit"}.contains(field);
-        EXPECT_EQ(e->grid()->column(i).readOnly, fromMaster) << field.toStdString();
+        const bool fixed =
+            QStringList{"f_goodname", "f_type", "f_spec", "f_address", "f_unit", "f_totalprice"}.contains(field);
+        EXPECT_EQ(e->grid()->column(i).readOnly, fixed) << field.toStdString();
     }
     e->tbCancelClick();
     EXPECT_FALSE(e->inEntry());
@@ -442,6 +460,105 @@ TEST_P(BillEditorTest, approval_deletion_and_reversal_through_the_editor)
     EXPECT_TRUE(e->currentNumber().isEmpty());
 }
 
+TEST_P(BillEditorTest, a_bill_prints_as_stored_whatever_was_pressed_and_an_unapproved_one_without_an_auditor)
+{
+    ScriptedPrompts prompts;
+    const QString number = storeBill(1, {{"G1", 1}, {"G2", 2}, {"G3", 3}, {"G1", 4}}); // price 1: total 10
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    ASSERT_EQ(e->currentNumber(), number);
+    auto printed = [&] {
+        QString text;
+        prompts.answerDialog([&](QDialog &dialog) {
+            auto &preview = dynamic_cast<ReportPreview &>(dialog);
+            for (int page = 0; page < preview.pageCount(); ++page)
+                text += preview.document().pageText(page);
+            return int(QDialog::Rejected);
+        });
+        e->action("tbPrint")->trigger();
+        return text;
+    };
+    const QString auditor = QStringLiteral("审核人：") + loginContext().OperName;
+    prompts.answerAllMessages(MsgOk);
+    e->tbCheckClick();
+    ASSERT_EQ(e->statusLabel()->text(), QStringLiteral("已审核"));
+
+    // A line selected and F10 pressed, then OK: outside entry nothing is asked and nothing goes.
+    prompts.clear();
+    e->grid()->setCurrentRow(0);
+    QTest::keyClick(e->grid()->view(), Qt::Key_F10);
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(e->lines().count(), 4);
+    QString text = printed();
+    EXPECT_EQ(text.count(QStringLiteral("G1名")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("G2名")) && text.contains(QStringLiteral("G3名")));
+    EXPECT_TRUE(text.contains(QStringLiteral("壹拾零元整"))) << "the total of the four lines";
+    EXPECT_TRUE(text.contains(auditor));
+
+    // Reversed: unapproved, so no auditor on paper (the reversal records who reversed it).
+    e->tbFcheckClick();
+    ASSERT_EQ(e->statusLabel()->text(), QStringLiteral("未审核"));
+    text = printed();
+    EXPECT_TRUE(text.contains(QStringLiteral("审核人："))) << text.toStdString();
+    EXPECT_FALSE(text.contains(auditor)) << text.toStdString();
+
+    // Changed on another workstation after the editor loaded it: the print and the screen show it as stored.
+    ASSERT_TRUE(db().exec("DELETE FROM DepotD WHERE F_ID = (SELECT MIN(F_ID) FROM DepotD WHERE F_Code = ?)", {number}).ok());
+    text = printed();
+    EXPECT_EQ(text.count(QStringLiteral("G1名")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("玖元整")));
+    EXPECT_EQ(e->lines().count(), 3);
+
+    // Deleted there: nothing is printed, and the keeper is told.
+    ASSERT_TRUE(db().exec("DELETE FROM DepotM WHERE F_Code = ?", {number}).ok());
+    prompts.clear();
+    EXPECT_TRUE(printed().isEmpty());
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("此单据已被删除，请刷新后再操作！")});
+}
+
+TEST_P(BillEditorTest, on_a_1366_pixel_screen_a_receipt_shows_every_column_a_whole_supplier_and_readable_browse_texts)
+{
+    ScriptedPrompts prompts;
+    storeBill(1, {{"G1", 1}});
+    QMdiArea area; // the main window's work area, maximised on a 1366-pixel-wide screen
+    area.resize(1366 - 2, 900);
+    area.show();
+    setChildHost(&area);
+    BillEditor *e = showBillEditor(1);
+    ASSERT_NE(e, nullptr);
+    QApplication::processEvents();
+
+    // Browse state disables the header and the bottom band; what they show is still read.
+    auto *code = e->findChild<QLineEdit *>("edtCode");
+    EXPECT_FALSE(code->isEnabled());
+    EXPECT_EQ(code->palette().color(QPalette::Disabled, QPalette::Base), kReadOnlyShade) << "the read-only tint stays";
+    QList<QWidget *> shown = e->headerBox()->findChildren<QWidget *>();
+    shown += e->findChild<QWidget *>("pZD")->findChildren<QWidget *>();
+    int checked = 0;
+    for (QWidget *w : shown) {
+        const bool label = qobject_cast<QLabel *>(w);
+        if (!label && !qobject_cast<QLineEdit *>(w))
+            continue;
+        const QPalette p = w->palette();
+        const QColor text = p.color(QPalette::Disabled, label ? QPalette::WindowText : QPalette::Text);
+        const QColor ground = p.color(QPalette::Disabled, label ? QPalette::Window : QPalette::Base);
+        EXPECT_GE(contrast(text, ground), 4.5) << w->objectName().toStdString() << " " << text.name().toStdString()
+                                               << " on " << ground.name().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+
+    e->tbNewClick();
+    QApplication::processEvents();
+    QTableView *view = e->grid()->view();
+    for (int c : e->grid()->shownColumns())
+        EXPECT_LE(view->columnViewportPosition(c) + view->columnWidth(c), view->viewport()->width())
+            << e->grid()->column(c).title.toStdString() << ": off-screen until scrolled";
+    auto *client = e->findChild<QLineEdit *>("cbeClient");
+    EXPECT_GE(client->width() - 8, client->fontMetrics().horizontalAdvance(QStringLiteral("慈溪长河电线电缆有限公司")));
+    e->tbCancelClick();
+    setChildHost(nullptr);
+}
+
 TEST_P(BillEditorTest, a_caller_starts_a_filled_new_bill_and_the_user_saves_it)
 {
     ScriptedPrompts prompts;
@@ -460,10 +577,12 @@ TEST_P(BillEditorTest, a_caller_starts_a_filled_new_bill_and_the_user_saves_it)
     EXPECT_EQ(storedLines(e->currentNumber()), 2);
 }
 
-TEST_P(BillEditorTest, the_material_chooser_appends_materials_not_yet_on_the_bill)
+TEST_P(BillEditorTest, the_material_chooser_appends_active_materials_not_yet_on_the_bill_with_their_bar_codes)
 {
     ScriptedPrompts prompts;
     storeBill(1, {{"G2", 1}}); // G2's newest receipt price is 1
+    // Stopped: typing and scanning refuse it, so the chooser does not offer it either.
+    ASSERT_TRUE(db().exec("INSERT INTO t_goods (F_code, F_name, F_flag, F_PYcode) VALUES ('G4', 'G4名', true, '69G4')").ok());
     auto e = openEditor<TfrmInGoodDeptGL>();
     e->tbNewClick();
     e->appendBillLine({{"F_GoodCode", "G1"}, {"F_GoodName", "G1名"}, {"F_Amount", 1.0}});
@@ -480,9 +599,10 @@ TEST_P(BillEditorTest, the_material_chooser_appends_materials_not_yet_on_the_bil
         return int(QDialog::Accepted);
     });
     emit e->grid()->editButtonClicked(0, "F_GoodName");
-    EXPECT_EQ(offered, QStringList({"G2", "G3"})) << "G1 is on the bill already";
+    EXPECT_EQ(offered, QStringList({"G2", "G3"})) << "G1 is on the bill already, G4 is stopped";
     ASSERT_EQ(e->lines().count(), 2);
     EXPECT_EQ(e->lines().text(1, "F_GoodCode"), QStringLiteral("G2"));
+    EXPECT_EQ(e->lines().text(1, "F_TMcode"), QStringLiteral("69G2")) << "the bar code, as typing copies it";
     EXPECT_EQ(e->lines().text(1, "F_Code"), e->currentNumber());
     EXPECT_DOUBLE_EQ(e->lines().value(1, "F_Amount").toDouble(), 1);
     EXPECT_DOUBLE_EQ(e->lines().value(1, "F_Price").toDouble(), 1);

@@ -116,6 +116,56 @@ TEST_P(GoodsChooserTest, a_long_bill_leaves_out_every_code_on_it)
     EXPECT_EQ(scalarOf(dm().db(), "SELECT COUNT(*) FROM tempCode").toInt(), 452);
 }
 
+TEST_P(GoodsChooserTest, a_failed_fill_of_the_bill_s_codes_is_told_and_no_unfiltered_list_is_offered)
+{
+    ScriptedPrompts p;
+    // The work table refuses rows, as a locked or lost database would.
+    auto refuseRows = [&](bool refuse) {
+        QStringList sql;
+        if (isPg())
+            sql = refuse ? QStringList{"CREATE OR REPLACE FUNCTION pg_temp.refuse_rows() RETURNS trigger LANGUAGE plpgsql"
+                                       " AS $$ BEGIN RAISE EXCEPTION 'database is locked'; END $$",
+                                       "CREATE TRIGGER refuse_rows BEFORE INSERT ON tempCode FOR EACH ROW"
+                                       " EXECUTE FUNCTION pg_temp.refuse_rows()"}
+                         : QStringList{"DROP TRIGGER refuse_rows ON tempCode"};
+        else
+            sql = refuse ? QStringList{"CREATE TEMP TRIGGER refuse_rows BEFORE INSERT ON tempCode"
+                                       " BEGIN SELECT RAISE(ABORT, 'database is locked'); END"}
+                         : QStringList{"DROP TRIGGER refuse_rows"};
+        for (const QString &s : sql)
+            ASSERT_TRUE(dm().db().exec(s).ok()) << s.toStdString();
+    };
+    const QString told = "无法排除已录入的项目，暂不列出可选项，请稍后重新查询！";
+    FakeChooserTarget bill;
+    bill.codes = {"A2"};
+    refuseRows(true);
+    TDlgGoodXz d;
+    d.prepareAppend(&bill);
+    ASSERT_EQ(p.texts(), QStringList{told});
+    EXPECT_EQ(p.shown[0].kind, MsgError);
+    EXPECT_TRUE(listed(d).isEmpty()) << "a list that would offer A2 again";
+    EXPECT_EQ(d.lblCount->text(), "当前货品数量： 0 个");
+    EXPECT_FALSE(d.appendCurrent());
+    EXPECT_TRUE(bill.lines.isEmpty());
+
+    // The next search tries again.
+    refuseRows(false);
+    p.clear();
+    d.btnSearch->click();
+    EXPECT_EQ(listed(d), (QStringList{"A1", "A3", "B1"}));
+    EXPECT_TRUE(p.shown.isEmpty());
+
+    // A refill that fails after an append: the appended material is not offered a second time.
+    refuseRows(true);
+    d.rows->locate("F_code", "A1");
+    ASSERT_TRUE(d.appendCurrent());
+    EXPECT_EQ(bill.lines.size(), 1);
+    EXPECT_EQ(p.texts(), QStringList{told});
+    EXPECT_TRUE(listed(d).isEmpty());
+    EXPECT_FALSE(d.appendCurrent());
+    EXPECT_EQ(bill.lines.size(), 1);
+}
+
 TEST_P(GoodsChooserTest, search_boxes_and_tree_filter_and_ok_appends_then_closes)
 {
     FakeChooserTarget bill;

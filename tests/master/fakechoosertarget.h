@@ -13,6 +13,7 @@ struct FakeChooserTarget : tarvik::ChooserTarget {
     QStringList codes;
     QList<QVariantMap> lines;
     bool header = false;
+    bool takesStopped = true;
     QList<QVariantMap> headerItems;
 
     QStringList itemCodes() const override { return codes; }
@@ -20,6 +21,7 @@ struct FakeChooserTarget : tarvik::ChooserTarget {
     QString ownerValue() const override { return owner; }
     int priceKind() const override { return kind; }
     QString excludedBill() const override { return excluded; }
+    bool takesStoppedItems() const override { return takesStopped; }
     bool appendLine(const QVariantMap &line) override
     {
         lines << line;

@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_P(GoodEditTest, new_mode_fills_the_automatic_code_and_continuous_add_keeps_the_code)
+TEST_P(GoodEditTest, new_mode_fills_the_automatic_code_and_continuous_add_draws_the_next_one)
 {
     ScriptedPrompts p;
     addMaterial("GL0012", "旧料");
@@ -61,10 +61,11 @@ TEST_P(GoodEditTest, new_mode_fills_the_automatic_code_and_continuous_add_keeps_
     ASSERT_TRUE(w.save());
     EXPECT_EQ(refreshed, QStringList{"GL0013"});
     EXPECT_EQ(w.result(), 0) << "continuous add stays open";
-    EXPECT_EQ(w.edtCode->text(), "GL0013");
+    EXPECT_EQ(w.edtCode->text(), "GL0014") << "the code just saved is taken: the next automatic one";
     EXPECT_EQ(w.edtName->text(), QString()) << "other fields cleared";
     EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_totalPrice FROM t_goods WHERE F_code = 'GL0013'").toDouble(), 4.5);
 
+    w.edtCode->setText("GL0013");
     EXPECT_FALSE(w.save());
     EXPECT_EQ(p.texts(), QStringList{"材料编号重复，请重新输入！"});
 

@@ -130,6 +130,37 @@ TEST_P(GoodListTest, delete_asks_and_change_opens_the_editor_on_the_current_row)
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM t_goods").toInt(), 3);
 }
 
+TEST_P(GoodListTest, continuous_add_with_automatic_codes_saves_each_new_material_and_selects_only_the_last)
+{
+    ScriptedPrompts p;
+    GoodsRecord last;
+    last.code = "YL0007";
+    ASSERT_TRUE(GoodsStore(db()).saveNew(last, true).ok());
+    ASSERT_TRUE(systemOptions().AutoItemCode);
+    TFrmGoodGl w;
+    w.search();
+    p.answerDialog([](QDialog &d) {
+        auto &e = dynamic_cast<TFrmGoodEdit &>(d);
+        EXPECT_EQ(e.edtCode->text(), "YL0008");
+        // Saved with Ctrl+S, as a keeper does: the list moves while Ctrl is down.
+        e.edtName->setText("新料一");
+        QTest::keyClick(e.edtName, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(e.edtCode->text(), "YL0009") << "the next automatic code, not the one just saved";
+        e.edtName->setText("新料二");
+        QTest::keyClick(e.edtName, Qt::Key_S, Qt::ControlModifier);
+        e.reject();
+        return e.result();
+    });
+    w.newGood();
+    EXPECT_TRUE(p.texts().isEmpty()) << p.texts().join('\n').toStdString();
+    EXPECT_EQ(scalarOf(db(), "SELECT F_name FROM t_goods WHERE F_code = 'YL0009'").toString(), "新料二");
+    EXPECT_EQ(w.rows->text(w.rows->current(), "F_code"), "YL0009") << "the list stands on the last one saved";
+    QList<int> selected;
+    for (const QModelIndex &i : w.grid->view()->selectionModel()->selectedRows())
+        selected << i.row();
+    EXPECT_EQ(selected, QList<int>{w.rows->current()}) << "only the row the list stands on is selected";
+}
+
 TEST_P(GoodListTest, batch_type_change_needs_a_selection_and_changes_only_the_selected_rows)
 {
     ScriptedPrompts p;

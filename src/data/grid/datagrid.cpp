@@ -644,8 +644,13 @@ void DataGrid::onRowSetCurrentChanged(int row)
     if (columnCount() > 0 && (m_view->currentIndex().row() != row || m_view->currentIndex().column() != col)) {
         m_syncing = true;
         m_view->commitCurrent();
-        m_view->setCurrentIndex(m_model->index(row, col));
-        m_view->scrollTo(m_model->index(row, col));
+        const QModelIndex at = m_model->index(row, col);
+        m_view->setCurrentIndex(at);
+        // A move made by the program selects that row alone, whatever keys are held: with Ctrl down
+        // (an editor saved by Ctrl+S moving its list) the view would toggle it into the selection.
+        m_view->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect
+                                                 | (m_multi ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+        m_view->scrollTo(at);
         m_syncing = false;
     }
     if (row != m_lastRow) {

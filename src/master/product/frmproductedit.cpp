@@ -25,7 +25,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,11 +86,14 @@ QString TFrmProductEdit::BomTarget::ownerValue() const
 bool TFrmProductEdit::BomTarget::appendLine(const QVariantMap &line)
 {
     RowSet &lines = m_editor.m_lines;
-    QVariantMap values;
+    const QScopedValueRollback filling(m_editor.m_fillingLine, true);
+    // A chosen material takes the empty line the cursor stands on before a new one is added.
+    int row = lines.current();
+    if (row < 0 || !lines.isNew(row) || !lines.text(row, QStringLiteral("F_goodcode")).trimmed().isEmpty())
+        row = lines.append();
     for (auto it = line.begin(); it != line.end(); ++it)
         if (lines.hasField(it.key()))
-            values.insert(it.key(), it.value());
-    const int row = lines.appendRow(values);
+            lines.setValue(row, it.key(), it.value());
     ProductStore::recomputeLineTotal(lines, row);
     return true;
 }
@@ -244,6 +249,8 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
         const QString f = m_lines.fieldName(field).toLower();
         if (f == QLatin1String("f_amount") || f == QLatin1String("f_price"))
             ProductStore::recomputeLineTotal(m_lines, row);
+        else if (f == QLatin1String("f_goodcode") && !m_fillingLine)
+            clearMaterialTexts(row);
     });
     cbbUnit->installEventFilter(this);
     new EditorKeys(this, [this] { save(); }, [this] { reject(); });
@@ -259,10 +266,13 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
         ProductStore::copyBomLines(m_lines, clone);
         m_loaded.id = 0;
         startEmptyBom();
+        const QScopedValueRollback filling(m_fillingLine, true);
         ProductStore::copyBomLines(clone, m_lines);
     } else if (mode == ProductEditMode::New) {
         startEmptyBom();
     }
+    if (mode != ProductEditMode::Change)
+        offerEmptyLine();
     showRecord(m_loaded);
     prepareGrid();
     setMode(mode);
@@ -293,6 +303,15 @@ void TFrmProductEdit::startEmptyBom()
 {
     m_list.setLinesDetached(true);
     ProductStore::openEmptyBom(m_lines);
+}
+
+void TFrmProductEdit::offerEmptyLine()
+{
+    // A new bill of materials has a line to type the first code into (a blank line is never stored).
+    if (m_lines.isEmpty()) {
+        m_lines.append();
+        DBGridEh1->setCurrentColumn(0);
+    }
 }
 
 void TFrmProductEdit::prepareGrid()
@@ -385,6 +404,8 @@ bool TFrmProductEdit::headerChanged() const
 bool TFrmProductEdit::save()
 {
     DBGridEh1->commitEdit();
+    if (!checkLinesBeforeSave())
+        return false;
     ProductStore store(dmData->db());
     const ProductRecord r = record();
     auto refused = store.refusal(m_mode, r);
@@ -413,6 +434,7 @@ bool TFrmProductEdit::save()
     clearHeader();
     setMode(ProductEditMode::New);
     startEmptyBom();
+    offerEmptyLine();
     edtCode->setFocus();
     return true;
 }
@@ -454,7 +476,7 @@ void TFrmProductEdit::deleteLine()
     m_lines.remove(m_lines.current());
 }
 
-bool TFrmProductEdit::fillFromMaterial(int row, const QString &code)
+Result<std::optional<QVariantMap>> TFrmProductEdit::lookUpMaterial(const QString &code)
 {
     // The code is found without regard to the case of its letters; the line takes the material's spelling.
     Database &db = dmData->db();
@@ -466,23 +488,79 @@ bool TFrmProductEdit::fillFromMaterial(int row, const QString &code)
         {Database::foldCode(code), code});
     if (!q) {
         ShowMsg(kMsgOpenFailed, MsgError, q.error().detail);
-        return false;
+        return q.error();
     }
-    if (!q->next()) {
-        ShowMsg(QStringLiteral("材料 \"") + code + QStringLiteral("\" 不存在，请检查输入？"), MsgInfo);
-        return false;
-    }
-    const QString stored = q->value(0).toString();
-    m_lines.setValue(row, QStringLiteral("F_goodcode"), stored);
-    const QVariant values[] = {q->value(1), q->value(2), q->value(3), q->value(4), q->value(5)};
+    if (!q->next())
+        return std::optional<QVariantMap>();
+    QVariantMap material;
+    const QSqlRecord rec = q->record();
+    for (int i = 0; i < rec.count(); ++i)
+        material.insert(rec.fieldName(i).toLower(), q->value(i));
+    return std::optional<QVariantMap>(material);
+}
+
+void TFrmProductEdit::fillFromMaterial(int row, const QVariantMap &material, bool asEntered)
+{
+    const QScopedValueRollback filling(m_fillingLine, true);
+    // The code was found without regard to case: the line takes the material's own spelling.
+    m_lines.setValue(row, QStringLiteral("F_goodcode"), material.value(QStringLiteral("f_code")));
+    const char *const from[] = {"f_name", "f_type", "f_spec", "f_unit", "f_address"};
     for (int i = 0; i < 5; ++i)
-        m_lines.setValue(row, QString::fromLatin1(kMaterialFields[i]), values[i]);
-    const QStringList custom = customColumns();
-    for (int i = 0; i < custom.size(); ++i)
-        m_lines.setValue(row, custom[i], q->value(7 + i));
+        m_lines.setValue(row, QString::fromLatin1(kMaterialFields[i]), material.value(QString::fromLatin1(from[i])));
+    for (const QString &c : customColumns())
+        if (asEntered || m_lines.value(row, c).isNull())
+            m_lines.setValue(row, c, material.value(c.toLower()));
     if (m_mode == ProductEditMode::Change)
         m_lines.setValue(row, QStringLiteral("F_mainCode"), m_loaded.code);
-    m_lines.setValue(row, QStringLiteral("F_price"), dmData->LastGoodPrice(stored, QString(), 1).valueOr(0));
+    if (asEntered || m_lines.value(row, QStringLiteral("F_price")).isNull()) {
+        const QString code = material.value(QStringLiteral("f_code")).toString();
+        m_lines.setValue(row, QStringLiteral("F_price"), dmData->LastGoodPrice(code, QString(), 1).valueOr(0));
+    }
+}
+
+void TFrmProductEdit::clearMaterialTexts(int row)
+{
+    // The texts and the default price were taken for the code the user has just overtyped: they
+    // belong to another material (the quantity stays).
+    QStringList fields = customColumns();
+    fields << QStringLiteral("F_price");
+    for (const char *f : kMaterialFields)
+        fields << QString::fromLatin1(f);
+    for (const QString &f : fields)
+        if (m_lines.hasField(f))
+            m_lines.setValue(row, f, QVariant());
+}
+
+bool TFrmProductEdit::materialChanged(int row) const
+{
+    QStringList fields = {QStringLiteral("F_goodcode")};
+    for (const char *f : kMaterialFields)
+        fields << QString::fromLatin1(f);
+    return m_lines.changedSinceLoaded(row, fields);
+}
+
+bool TFrmProductEdit::checkLinesBeforeSave()
+{
+    // A line is never stored with another material's texts: a new or changed line is looked up again
+    // (a code typed and left with Tab or a click never was), and one whose code the master lacks is
+    // named and the save refused. Stored lines left as they were keep their copies.
+    for (int row = 0; row < m_lines.count(); ++row) {
+        const QString code = m_lines.text(row, QStringLiteral("F_goodcode")).trimmed();
+        if (code.isEmpty() || !materialChanged(row))
+            continue;
+        auto material = lookUpMaterial(code);
+        if (!material)
+            return false;
+        if (!*material) {
+            clearMaterialTexts(row);
+            ShowMsg(QStringLiteral("第%1行的原料编码“%2”不存在，不能保存！请更正编码或删除此行。").arg(row + 1).arg(code),
+                    MsgInfo);
+            DBGridEh1->setCurrentRow(row);
+            DBGridEh1->focusField(QStringLiteral("F_goodcode"));
+            return false;
+        }
+        fillFromMaterial(row, **material, false);
+    }
     return true;
 }
 
@@ -496,10 +574,14 @@ void TFrmProductEdit::onGridEnter(int row, int column, bool *handled)
     const QString field = DBGridEh1->column(column).field.toLower();
     if (field == QLatin1String("f_goodcode")) {
         *handled = true;
-        if (!fillFromMaterial(row, code)) {
+        auto material = lookUpMaterial(code);
+        if (material && !*material)
+            ShowMsg(QStringLiteral("材料 \"") + code + QStringLiteral("\" 不存在，请检查输入？"), MsgInfo);
+        if (!material || !*material) {
             DBGridEh1->setCurrentColumn(0);
             return;
         }
+        fillFromMaterial(row, **material);
         // From the code straight to the quantity.
         DBGridEh1->focusField(QStringLiteral("F_amount"));
         return;

@@ -4,8 +4,10 @@
 #include "master/productstore.h"
 
 #include <QDialog>
+#include <QVariantMap>
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -100,9 +102,17 @@ private:
 
     void setMode(ProductEditMode mode);
     void startEmptyBom();
+    void offerEmptyLine();
     void prepareGrid();
     void onGridEnter(int row, int column, bool *handled);
-    bool fillFromMaterial(int row, const QString &code);
+    // The material of a code (every column a line copies), none, or a failure already told.
+    Result<std::optional<QVariantMap>> lookUpMaterial(const QString &code);
+    // Copies the material into the line. As entered (Enter) the line also gets its default price;
+    // checked at save, a price or custom text typed after the code stays.
+    void fillFromMaterial(int row, const QVariantMap &material, bool asEntered = true);
+    void clearMaterialTexts(int row);
+    bool materialChanged(int row) const;
+    bool checkLinesBeforeSave();
     void moveTo(int row);
     bool headerChanged() const;
     void recomputeTotal();
@@ -113,6 +123,7 @@ private:
     BomTarget m_target;
     ProductRecord m_loaded;
     bool m_done = false;
+    bool m_fillingLine = false; // the program, not the user, is writing a line's material
 };
 
 } // namespace tarvik

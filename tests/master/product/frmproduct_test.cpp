@@ -113,9 +113,10 @@ TEST_P(ProductWindowTest, cancelling_a_new_product_stores_nothing_and_gives_the_
     const int before = scalarOf(db(), "SELECT COUNT(*) FROM ProductDetail").toInt();
     {
         TFrmProductEdit edit(ProductEditMode::New, w);
-        EXPECT_TRUE(w.bomLines()->isEmpty()) << "a new BOM starts empty";
+        EXPECT_EQ(codes(*w.bomLines(), "F_goodcode"), QStringList{""}) << "a new BOM starts with an empty line";
         edit.edtCode->setText("P9");
         edit.bomTarget().appendLine({{"F_goodcode", "M03"}, {"F_goodName", "油漆"}, {"F_amount", 2.0}, {"F_price", 30.0}});
+        EXPECT_EQ(codes(*w.bomLines(), "F_goodcode"), QStringList{"M03"}) << "the chosen material took the empty line";
         EXPECT_EQ(w.bomLines()->value(0, "F_totalprice").toDouble(), 60.0);
         QTest::keyClick(edit.edtName, Qt::Key_Escape);
         EXPECT_EQ(edit.result(), int(QDialog::Rejected));
@@ -142,7 +143,7 @@ TEST_P(ProductWindowTest, continuous_add_saves_drops_blank_lines_and_starts_an_e
     EXPECT_EQ(edit.result(), 0) << "stays open for the next product";
     EXPECT_EQ(bom("P3"), QStringList({"M01"}));
     EXPECT_TRUE(edit.edtCode->text().isEmpty());
-    EXPECT_TRUE(w.bomLines()->isEmpty());
+    EXPECT_EQ(codes(*w.bomLines(), "F_goodcode"), QStringList{""}) << "the next BOM starts with an empty line";
     EXPECT_TRUE(w.linesDetached());
 
     edit.edtCode->setText("P4");
@@ -192,6 +193,82 @@ TEST_P(ProductWindowTest, enter_in_the_bom_grid_fills_the_material_and_moves_on)
 
     EXPECT_TRUE(edit.save());
     EXPECT_EQ(bom("P1"), QStringList({"M01", "M02", "M03"}));
+}
+
+namespace {
+
+// Types into the BOM grid's current cell as a user does, then presses `last` (Enter or Tab).
+void typeInto(DataGrid *grid, const QString &text, Qt::Key last = Qt::Key_Return)
+{
+    grid->view()->setFocus();
+    for (QChar c : text)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid->view(), c.toLatin1());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid->view(), last);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_P(ProductWindowTest, a_new_bom_is_typed_into_its_empty_line_by_keyboard)
+{
+    ScriptedPrompts p;
+    TFrmProductGL w;
+    TFrmProductEdit edit(ProductEditMode::New, w);
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.edtCode->setText("P5");
+    DataGrid *grid = edit.DBGridEh1;
+    ASSERT_EQ(w.bomLines()->count(), 1);
+    ASSERT_TRUE(grid->focusField("F_goodcode"));
+    typeInto(grid, "M03");
+    EXPECT_EQ(w.bomLines()->text(0, "F_goodName"), QStringLiteral("油漆"));
+    typeInto(grid, "2"); // the quantity, then a new line
+    EXPECT_EQ(w.bomLines()->count(), 2);
+    edit.cbContinue->setChecked(false);
+    ASSERT_TRUE(edit.save()) << p.texts().join('\n').toStdString();
+    EXPECT_EQ(bom("P5"), QStringList{"M03"});
+    EXPECT_TRUE(p.shown.isEmpty()) << p.texts().join('\n').toStdString();
+}
+
+TEST_P(ProductWindowTest, a_mistyped_material_code_takes_the_line_s_texts_away_and_the_save_names_the_line)
+{
+    ScriptedPrompts p;
+    ASSERT_TRUE(db().exec("UPDATE ProductDetail SET F_goodName = '松木板', F_spec = 'Q235', F_unit = '件', F_price = 4.14"
+                          " WHERE F_goodcode = 'M01'").ok());
+    TFrmProductGL w;
+    TFrmProductEdit edit(ProductEditMode::Change, w);
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    RowSet &lines = *w.bomLines();
+    DataGrid *grid = edit.DBGridEh1;
+    ASSERT_EQ(lines.text(0, "F_goodcode"), QStringLiteral("M01"));
+    grid->setCurrentRow(0);
+    ASSERT_TRUE(grid->focusField("F_goodcode"));
+    typeInto(grid, "L0013");
+    EXPECT_EQ(p.texts(), QStringList({"材料 \"L0013\" 不存在，请检查输入？"}));
+    for (const char *f : {"F_goodName", "F_spec", "F_unit", "F_price"})
+        EXPECT_TRUE(lines.text(0, f).isEmpty()) << f << ": M01's texts and price went with its code";
+
+    p.clear();
+    EXPECT_FALSE(edit.save());
+    EXPECT_EQ(p.texts(), QStringList({"第1行的原料编码“L0013”不存在，不能保存！请更正编码或删除此行。"}));
+    EXPECT_EQ(bom("P1"), QStringList({"M01", "M02"})) << "nothing stored";
+    EXPECT_EQ(grid->currentRow(), 0);
+
+    // Overtyped with a known code and left with Tab, never entered: the save looks it up.
+    typeInto(grid, "M03", Qt::Key_Tab);
+    EXPECT_TRUE(lines.text(0, "F_goodName").isEmpty());
+    p.clear();
+    ASSERT_TRUE(edit.save()) << p.texts().join('\n').toStdString();
+    EXPECT_EQ(bom("P1"), QStringList({"M02", "M03"}));
+    auto q = db().exec("SELECT F_goodName, F_spec, F_unit, F_amount, F_price FROM ProductDetail WHERE F_mainCode = 'P1'"
+                       " AND F_goodcode = 'M03'");
+    ASSERT_TRUE(q.ok() && q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("油漆"));
+    EXPECT_EQ(q->value(1).toString(), QStringLiteral("标准"));
+    EXPECT_EQ(q->value(2).toString(), QStringLiteral("件"));
+    EXPECT_DOUBLE_EQ(q->value(3).toDouble(), 4) << "the line's quantity stays";
+    EXPECT_DOUBLE_EQ(q->value(4).toDouble(), 30) << "M03's own price";
 }
 
 TEST_P(ProductWindowTest, delete_asks_and_removes_product_with_its_lines)

@@ -23,6 +23,10 @@ inline const QString kKeyCurOperCode = QStringLiteral("CurOperCode");
 inline const QString kKeyBackupPolicy = QStringLiteral("ibak");
 inline const QString kKeyPrintRows = QStringLiteral("iPrintNum");
 inline const QString kKeyBarcode = QStringLiteral("bTM");
+// Where the main window was when the program last ended: "x,y,width,height" of its normal
+// size and place, and whether it was maximised.
+inline const QString kKeyMainWindowPlace = QStringLiteral("MainWindow");
+inline const QString kKeyMainWindowMaximized = QStringLiteral("MainWindowMax");
 
 // Reads "ibak", "iPrintNum" and "bTM" into systemOptions().
 void loadConfigOptions();

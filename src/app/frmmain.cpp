@@ -11,8 +11,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -54,7 +56,42 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     connect(Timer1, &QTimer::timeout, this, &TFrmMain::updateClock);
     Timer1->start();
 
-    SetFormPlacement(this, 2);
+    placeAsLastTime();
+}
+
+void TFrmMain::placeAsLastTime()
+{
+    // The first time the window fills the screen; after that it opens where it was left.
+    const QStringList parts = config().readString(kSectionConfig, kKeyMainWindowPlace).split(QLatin1Char(','));
+    QRect place;
+    if (parts.size() == 4) {
+        int v[4];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i)
+            v[i] = parts[i].trimmed().toInt(&ok);
+        if (ok)
+            place = QRect(v[0], v[1], v[2], v[3]);
+    }
+    const QScreen *screen = place.isValid() ? QGuiApplication::screenAt(place.center()) : nullptr;
+    if (!screen || place.width() < 400 || place.height() < 300) {
+        SetFormPlacement(this, 2); // the size it takes when it is no longer maximised
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    setGeometry(place.intersected(screen->availableGeometry()));
+    if (config().readBool(kSectionConfig, kKeyMainWindowMaximized, false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFrmMain::rememberPlace()
+{
+    const bool maximized = isMaximized();
+    const QRect r = maximized ? normalGeometry() : geometry();
+    if (!r.isValid())
+        return;
+    config().writeString(kSectionConfig, kKeyMainWindowPlace,
+                         QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+    config().writeBool(kSectionConfig, kKeyMainWindowMaximized, maximized);
 }
 
 TFrmMain::~TFrmMain()
@@ -254,6 +291,8 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         }
     }
     Timer1->stop();
+    if (m_shown && !m_noQuestion)
+        rememberPlace();
     event->accept();
 }
 

@@ -61,6 +61,8 @@ private:
     void buildMenus();
     void buildStatusBar();
     void notAvailable();
+    void placeAsLastTime();
+    void rememberPlace();
     void startFirstOf(const QStringList &programs, const QString &missingMessage);
     void tile(Qt::Orientation orientation);
 

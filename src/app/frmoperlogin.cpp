@@ -120,6 +120,13 @@ bool TfrmOperLogin::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // On a button Enter presses it; elsewhere it moves on, and the next control shows
+            // its focus mark as after Tab.
+            if (auto *button = qobject_cast<QPushButton *>(watched)) {
+                button->click();
+                return true;
+            }
+            setAttribute(Qt::WA_KeyboardFocusChange);
             focusNextChild();
             return true;
         }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QThread>
 
@@ -52,6 +53,24 @@ Startup::~Startup()
     if (dmData == m_dm.get())
         dmData = nullptr;
     m_dm.reset();
+    if (m_speaksChinese)
+        QLocale::setDefault(m_localeBefore);
+    for (const auto &t : m_translators)
+        QCoreApplication::removeTranslator(t.get());
+}
+
+void Startup::speakChinese()
+{
+    if (m_speaksChinese)
+        return;
+    m_speaksChinese = true;
+    m_localeBefore = QLocale();
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto t = std::make_unique<QTranslator>();
+    if (t->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder) && QCoreApplication::installTranslator(t.get()))
+        m_translators.push_back(std::move(t));
 }
 
 void Startup::showSplash()
@@ -118,6 +137,7 @@ std::unique_ptr<Database> Startup::connectDatabase()
 
 bool Startup::start()
 {
+    speakChinese();
     QApplication::setApplicationName(kAppTitle);
     QApplication::setWindowIcon(programIcon());
     showSplash();

@@ -4,8 +4,10 @@
 #include "data/dmdata.h"
 
 #include <QStringList>
+#include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 namespace tarvik::app {
 
@@ -25,6 +27,11 @@ public:
     // dialog or the login was cancelled, or the login failed).
     bool start();
 
+    // The Chinese locale for every date, number and name Qt shows, and Qt's own Chinese
+    // texts (file and print dialogs, the text boxes' menu, standard buttons), from the
+    // system's Qt translations; without them those stay English. The first step of start().
+    void speakChinese();
+
     // The connection procedure alone: "ds" (or the default file), then, for
     // as long as the database cannot be opened, the file dialog, whose choice
     // is written to "ds" before the retry. Null when the user cancels.
@@ -41,6 +48,9 @@ private:
     void splashStatus(const QString &text);
     void warnIfNetworkFileSystem(const Database &db);
 
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+    QLocale m_localeBefore;
+    bool m_speaksChinese = false;
     std::unique_ptr<TfrmSplash> m_splash;
     std::unique_ptr<TdmData> m_dm;
     std::unique_ptr<TFrmMain> m_main;

@@ -7,6 +7,8 @@
 #include "data/prompts.h"
 #include "data/schema.h"
 #include "data/session.h"
+#include "data/widgets/dateedit.h"
+#include "master/categorytree.h"
 #include "master/partnerui.h"
 
 #include <QAction>
@@ -265,10 +267,8 @@ void BillEditor::buildUi()
     pl->addWidget(m_title);
     pl->addStretch(1);
     pl->addWidget(new QLabel(QStringLiteral("日    期："), panel));
-    m_dtpXzDate = new QDateEdit(today(), panel);
+    m_dtpXzDate = new DateEdit(today(), panel);
     m_dtpXzDate->setObjectName(QStringLiteral("dtpXzDate"));
-    m_dtpXzDate->setCalendarPopup(true);
-    m_dtpXzDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     connect(m_dtpXzDate, &QDateEdit::dateChanged, this, [this] {
         if (m_shown && !m_entry)
             loadDayList();
@@ -289,6 +289,7 @@ void BillEditor::buildUi()
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    showCategoryPathsReadably(m_grid);
     // The fixed cells (titles and the footer row) are shaded; the lines and scroll bars keep the style's colours.
     for (QWidget *fixed : m_grid->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (fixed == static_cast<QWidget *>(m_grid->view()))
@@ -325,10 +326,8 @@ QWidget *BillEditor::buildHeaderBox()
 
     m_edtCode = lockedEdit(m_groupBox);
     m_edtCode->setObjectName(QStringLiteral("edtCode"));
-    m_dtpMakeDate = new QDateEdit(today(), m_groupBox);
+    m_dtpMakeDate = new DateEdit(today(), m_groupBox);
     m_dtpMakeDate->setObjectName(QStringLiteral("dtpMakeDate"));
-    m_dtpMakeDate->setCalendarPopup(true);
-    m_dtpMakeDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_cbbDepot = codeListBox(m_groupBox);
     m_cbbDepot->setObjectName(QStringLiteral("cbbDepot"));
     m_cbbEmpName = codeListBox(m_groupBox);

@@ -460,6 +460,8 @@ bool BillEditor::eventFilter(QObject *watched, QEvent *event)
 
 bool BillEditor::handleKey(QKeyEvent *key, QObject *watched)
 {
+    if (textBoxKeepsKey(watched, key))
+        return false;
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
     const int k = key->key();
     if (mods == Qt::ControlModifier) {

@@ -113,8 +113,12 @@ bool TdmData::FillComboItems(const QString &sql, const QVariantList &params, QCo
         if (!v.trimmed().isEmpty())
             combo->addItem(v);
     }
-    if (combo->isEditable())
+    if (combo->isEditable()) {
+        // The entry that reads as the text is the current one, or none: the arrow keys then
+        // go on from the text shown (the first Down from an empty box gives the first entry).
+        combo->setCurrentIndex(combo->findText(keep));
         combo->setEditText(keep);
+    }
     return true;
 }
 

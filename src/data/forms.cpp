@@ -1,6 +1,7 @@
 #include "data/forms.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QScreen>
 
 namespace tarvik {
@@ -21,6 +22,49 @@ std::map<int, ScreenRegistry::Opener> &openers()
     static std::map<int, ScreenRegistry::Opener> map;
     return map;
 }
+// The frame of a child window in the MDI area. However the form inside closes (its own
+// "退出", Esc, close() from code) the frame closes with it, so no empty frame is left
+// behind; the frame's own close button asks the form first, as every frame does.
+class ChildFrame : public QMdiSubWindow {
+public:
+    explicit ChildFrame(QWidget *form)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWidget(form);
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        m_frameClosing = true;
+        QMdiSubWindow::closeEvent(event); // asks the form
+        m_frameClosing = false;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || watched != widget() || m_frameClosing || m_formDeciding)
+            return QMdiSubWindow::eventFilter(watched, event);
+        // The form closes itself. It decides (unsaved work may keep it open), and when it
+        // goes, it leaves the frame first (the frame cannot ask a form that is already
+        // closing), then the frame closes.
+        QCloseEvent ask;
+        m_formDeciding = true;
+        QCoreApplication::sendEvent(watched, &ask);
+        m_formDeciding = false;
+        event->setAccepted(ask.isAccepted());
+        if (ask.isAccepted()) {
+            setWidget(nullptr);
+            close();
+        }
+        return true;
+    }
+
+private:
+    bool m_frameClosing = false;
+    bool m_formDeciding = false;
+};
+
 } // namespace
 
 void setChildHost(QMdiArea *area) { hostRef() = area; }
@@ -36,9 +80,9 @@ QWidget *mainWindow()
 
 void showAsChild(QWidget *form)
 {
+    form->setAttribute(Qt::WA_DeleteOnClose);
     if (QMdiArea *area = childHost()) {
-        QMdiSubWindow *sub = area->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *sub = area->addSubWindow(new ChildFrame(form));
         sub->setWindowIcon(form->windowIcon());
         // A fixed-size form keeps its size inside the frame.
         sub->resize(sub->sizeHint().expandedTo(form->size() + QSize(16, 40)));

@@ -35,7 +35,9 @@ T *findChildForm()
     return nullptr;
 }
 
-void showAsChild(QWidget *form);   // adds a new form to the MDI area (or shows it) and activates it
+// Adds a new form to the MDI area (or shows it) and activates it. The form is deleted when
+// it closes; its frame closes with it, whichever way the form is closed.
+void showAsChild(QWidget *form);
 void bringToFront(QWidget *form);  // restores a minimised form, shows and activates it
 
 // One window per class: a second open brings the first to the front.

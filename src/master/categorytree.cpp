@@ -2,8 +2,10 @@
 
 #include "data/prompts.h"
 #include "data/dmdata.h"
+#include "data/grid/datagrid.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -107,6 +109,48 @@ QString CategoryPath(const QTreeWidgetItem *node, bool fromParent)
         path.prepend(QLatin1Char('\\') + at->text(0));
     }
     return QLatin1Char('\\') + path;
+}
+
+QString categoryDisplayText(const QString &path)
+{
+    return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QStringLiteral(" / "));
+}
+
+QString categoryPathFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.contains(QLatin1Char('\\')))
+        return t;
+    QStringList names;
+    for (const QString &name : t.split(QLatin1Char('/')))
+        if (!name.trimmed().isEmpty())
+            names << name.trimmed();
+    return names.isEmpty() ? QString() : kRootPath + names.join(QLatin1Char('\\'));
+}
+
+namespace {
+const char *const kBoxPath = "tarvikCategoryPath";
+const char *const kBoxShown = "tarvikCategoryShown";
+} // namespace
+
+void setCategoryBoxPath(QLineEdit *box, const QString &path)
+{
+    const QString shown = categoryDisplayText(path);
+    box->setProperty(kBoxPath, path);
+    box->setProperty(kBoxShown, shown);
+    box->setText(shown);
+}
+
+QString categoryBoxPath(const QLineEdit *box)
+{
+    if (box->property(kBoxShown).isValid() && box->text() == box->property(kBoxShown).toString())
+        return box->property(kBoxPath).toString();
+    return categoryPathFromText(box->text());
+}
+
+void showCategoryPathsReadably(DataGrid *grid, const QString &field)
+{
+    grid->setFieldDisplay(field, [](const QVariant &path) { return categoryDisplayText(path.toString()); });
 }
 
 QString childCategoryPath(const QString &parentPath, const QString &name)

@@ -8,10 +8,13 @@
 #include <QString>
 #include <QVector>
 
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace tarvik {
+
+class DataGrid;
 
 // The two category trees kept in t_treecode.
 inline const QString kGoodTypeFlag = QStringLiteral("goodtype");       // raw materials
@@ -49,6 +52,19 @@ bool FillCategoryTree(QTreeWidget *tree, const QString &rootCaption, const QStri
 // The path built from the names in the tree, starting at `node` or at its parent
 // (the start node must be at level 1 or deeper).
 QString CategoryPath(const QTreeWidgetItem *node, bool fromParent);
+
+// A path as a person reads it: "钢材 / 圆钢" for "\\钢材\圆钢" (empty for the root and for
+// an empty path). Screens show this where the path is read; the stored path is never changed.
+QString categoryDisplayText(const QString &path);
+// Text typed into a category box, read back as a path: a text with a backslash is a path
+// as typed; "钢材 / 圆钢" (or "钢材/圆钢", "钢材") becomes "\\钢材\圆钢".
+QString categoryPathFromText(const QString &text);
+// A box of an editor that shows a category path readably and gives the path back: the
+// stored path exactly as long as the text is not changed, else the typed text as a path.
+void setCategoryBoxPath(QLineEdit *box, const QString &path);
+QString categoryBoxPath(const QLineEdit *box);
+// A grid's category column (by default "F_type", item categories) read as "钢材 / 圆钢".
+void showCategoryPathsReadably(DataGrid *grid, const QString &field = QStringLiteral("F_type"));
 
 // The path of a new category named `name` below the category with path `parentPath`.
 QString childCategoryPath(const QString &parentPath, const QString &name);

@@ -2,6 +2,7 @@
 
 #include "data/forms.h"
 #include "data/prompts.h"
+#include "master/categorytree.h"
 #include "master/frmtreecodeman.h"
 
 #include <QHBoxLayout>
@@ -48,12 +49,12 @@ TDlgEditGoodType::TDlgEditGoodType(bool products, QWidget *parent)
 
 QString TDlgEditGoodType::path() const
 {
-    return edtType->text();
+    return categoryBoxPath(edtType);
 }
 
 void TDlgEditGoodType::chooseType()
 {
-    edtType->setText(TFrmTreeCodeMan::choose(m_products, edtType->text()));
+    setCategoryBoxPath(edtType, TFrmTreeCodeMan::choose(m_products, path()));
 }
 
 void TDlgEditGoodType::accept()

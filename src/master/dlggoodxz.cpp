@@ -32,6 +32,7 @@ TDlgGoodXz::TDlgGoodXz(QWidget *parent) : ChooserFrame(parent)
     btnNewGood->setEnabled(loginContext().New || loginContext().isSuper());
 
     grid->setColumns(designedColumns(QStringLiteral("dlgGoodXz")));
+    showCategoryPathsReadably(grid);
     LoadGridLayout(grid, QStringLiteral("dlgGoodXz"));
     FormatGridColumns(grid, 1, 1);
     ApplyCustomFieldCaptions(grid);

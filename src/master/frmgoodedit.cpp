@@ -6,6 +6,7 @@
 #include "data/rowset.h"
 #include "data/session.h"
 #include "data/widgets/checkeddateedit.h"
+#include "master/categorytree.h"
 #include "master/codelist.h"
 #include "master/frmtreecodeman.h"
 #include "master/numberbox.h"
@@ -287,7 +288,7 @@ GoodsRecord TFrmGoodEdit::record() const
     g.code = edtCode->text();
     g.name = edtName->text();
     g.pycode = edtpycode->text();
-    g.type = cbeType->text();
+    g.type = categoryBoxPath(cbeType);
     g.spec = edtSpec->text();
     g.address = edtAddress->text();
     g.unit = cbbUnit->currentText();
@@ -315,7 +316,7 @@ void TFrmGoodEdit::loadRecord(const GoodsRecord &g)
     edtCode->setText(g.code);
     edtName->setText(g.name);
     edtpycode->setText(g.pycode);
-    cbeType->setText(g.type);
+    setCategoryBoxPath(cbeType, g.type);
     edtSpec->setText(g.spec);
     edtAddress->setText(g.address);
     cbbUnit->setEditText(g.unit);
@@ -372,7 +373,7 @@ void TFrmGoodEdit::fillAutoCode()
 
 void TFrmGoodEdit::chooseType()
 {
-    cbeType->setText(TFrmTreeCodeMan::choose(false, cbeType->text()));
+    setCategoryBoxPath(cbeType, TFrmTreeCodeMan::choose(false, categoryBoxPath(cbeType)));
 }
 
 bool TFrmGoodEdit::save()

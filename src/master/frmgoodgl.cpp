@@ -15,6 +15,7 @@
 #include "master/dlgeditgoodtype.h"
 #include "master/frmgoodedit.h"
 #include "master/goodsstore.h"
+#include "master/partnerui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +50,8 @@ public:
     {
         if (event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
+            if (textBoxKeepsKey(watched, k))
+                return QObject::eventFilter(watched, event);
             const bool command = k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_A || k->key() == Qt::Key_E);
             if ((!m_textBox || command || k->key() == Qt::Key_Escape) && m_handler(k->key(), k->modifiers()))
                 return true;
@@ -140,6 +143,7 @@ TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
     grid->setReadOnly(true);
     grid->setMultiSelect(true);
     grid->setColumns(designedColumns(kGridName));
+    showCategoryPathsReadably(grid);
     grid->setCellStyle([this](int row, int) {
         return rows->value(row, QStringLiteral("F_flag")).toBool() ? CellStyle::redOnButtonFace() : CellStyle();
     });

@@ -52,10 +52,27 @@ void focusNextControl(QWidget *from)
     for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
         if (w->window() == form && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(form) && w->isEnabled()
             && !w->focusProxy()) {
+            // The keyboard moved the focus: buttons and boxes draw their focus mark.
+            form->setAttribute(Qt::WA_KeyboardFocusChange);
             w->setFocus(Qt::TabFocusReason);
             return;
         }
     }
+}
+
+bool textBoxKeepsKey(QObject *watched, const QKeyEvent *key)
+{
+    bool textBox = qobject_cast<QLineEdit *>(watched) || qobject_cast<QAbstractSpinBox *>(watched)
+        || insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject);
+    if (auto *combo = qobject_cast<QComboBox *>(watched))
+        textBox = combo->isEditable();
+    if (!textBox)
+        return false;
+    for (QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                        QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (key->matches(k))
+            return true;
+    return false;
 }
 
 bool EditorKeys::eventFilter(QObject *watched, QEvent *event)
@@ -225,6 +242,8 @@ bool ListWindowKeys::eventFilter(QObject *watched, QEvent *event)
         focusNextControl(w);
         return true;
     }
+    if (textBoxKeepsKey(watched, key))
+        return false;
     const bool textBox = qobject_cast<QLineEdit *>(watched) || qobject_cast<QAbstractSpinBox *>(watched)
         || insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject);
     if (textBox && key->modifiers() == Qt::NoModifier

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
@@ -40,8 +41,13 @@ private:
     std::function<void()> m_cancel;
 };
 
-// Moves the focus to the next control of the window that takes Tab.
+// Moves the focus to the next control of the window that takes Tab (shown with its focus
+// mark, as after Tab).
 void focusNextControl(QWidget *from);
+// True for the keys a focused text box edits with (select all, copy, cut, paste, undo,
+// redo): a window's shortcuts leave them to the box, so Ctrl+A in a search box selects
+// its text instead of starting "新增".
+bool textBoxKeepsKey(QObject *watched, const QKeyEvent *key);
 // Limits what a box takes to the typed length of a column.
 void limitToColumn(QLineEdit *edit, const QString &table, const QString &column);
 // A read-only box: shaded, out of the tab order.

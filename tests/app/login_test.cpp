@@ -207,23 +207,41 @@ TEST_P(LoginTest, enter_moves_on_and_only_the_buttons_leave_the_dialog)
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     dlg.edtOperCode->setFocus();
+    const QImage okUnfocused = dlg.btnOk->grab().toImage();
     QTest::keyClicks(dlg.edtOperCode, QStringLiteral("101"));
     QTest::keyClick(dlg.edtOperCode, Qt::Key_Return);
     EXPECT_EQ(dlg.edtOperName->text(), QStringLiteral("张保管")); // looked up on leaving the code
     EXPECT_EQ(QApplication::focusWidget(), dlg.edtPassWord);
     QTest::keyClick(dlg.edtPassWord, Qt::Key_Enter);
     EXPECT_EQ(QApplication::focusWidget(), dlg.btnOk);
-    QTest::keyClick(dlg.btnOk, Qt::Key_Return); // moves on, does not press the button
-    EXPECT_EQ(QApplication::focusWidget(), dlg.btnCancel);
+    EXPECT_NE(dlg.btnOk->grab().toImage(), okUnfocused) << "the focused button shows its focus mark";
     EXPECT_TRUE(m_prompts.shown.isEmpty());
 
+    // Enter on "取消" presses it: Esc and the window manager's close do not.
+    dlg.btnCancel->setFocus(Qt::TabFocusReason);
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.close()); // Alt+F4 and the window manager's close
     EXPECT_TRUE(dlg.isVisible());
-    dlg.btnCancel->click();
+    QTest::keyClick(dlg.btnCancel, Qt::Key_Return);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(dlg.endsProgram());
+}
+
+TEST_P(LoginTest, enter_on_ok_logs_in)
+{
+    TfrmOperLogin dlg(false, &main());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.edtOperCode->setFocus();
+    dlg.edtOperCode->setText(QStringLiteral("000"));
+    QTest::keyClick(dlg.edtOperCode, Qt::Key_Return);
+    QTest::keyClick(dlg.edtPassWord, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), dlg.btnOk);
+    QTest::keyClick(dlg.btnOk, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(loginContext().OperCode, QStringLiteral("000"));
+    EXPECT_TRUE(m_prompts.shown.isEmpty());
 }
 
 TARVIK_ENGINE_TESTS(LoginTest);

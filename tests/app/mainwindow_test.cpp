@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -206,6 +208,46 @@ TEST_P(MainWindowTest, the_same_command_twice_gives_one_window_brought_to_the_fr
         if (a->isCheckable())
             listed << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
     EXPECT_EQ(listed, QStringList({QStringLiteral("&1 原材料管理 *"), QStringLiteral("&2 产成品管理")}));
+}
+
+TEST_P(MainWindowTest, the_window_fills_the_screen_at_first_then_opens_where_it_was_left)
+{
+    if (isPg())
+        GTEST_SKIP() << "the place does not depend on the engine";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect left(screen.x() + 30, screen.y() + 20, screen.width() * 3 / 4, screen.height() * 3 / 4);
+    {
+        TFrmMain w;
+        w.show();
+        EXPECT_TRUE(w.isMaximized());
+        w.showNormal();
+        w.setGeometry(left);
+        m_prompts.answerMessages({MsgOk});
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(config().readString(kSectionConfig, QStringLiteral("MainWindow")),
+              QStringLiteral("%1,%2,%3,%4").arg(left.x()).arg(left.y()).arg(left.width()).arg(left.height()));
+    {
+        TFrmMain w;
+        w.show();
+        EXPECT_FALSE(w.isMaximized());
+        EXPECT_EQ(w.geometry(), left);
+        w.showMaximized();
+        m_prompts.answerMessages({MsgOk});
+        EXPECT_TRUE(w.close());
+    }
+    {
+        TFrmMain w;
+        w.show();
+        EXPECT_TRUE(w.isMaximized());
+        EXPECT_EQ(w.normalGeometry(), left) << "un-maximised it goes back to where it was";
+    }
+    // A place on no screen (another monitor, gone) is not used.
+    ASSERT_TRUE(config().writeString(kSectionConfig, QStringLiteral("MainWindow"), QStringLiteral("-9000,-9000,800,600")));
+    ASSERT_TRUE(config().writeBool(kSectionConfig, QStringLiteral("MainWindowMax"), false));
+    TFrmMain w;
+    w.show();
+    EXPECT_TRUE(w.isMaximized());
 }
 
 TEST_P(MainWindowTest, commands_without_a_screen_say_so)

@@ -4,8 +4,13 @@
 #include "data/seed.h"
 #include "data/session.h"
 
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -256,6 +261,40 @@ TEST_F(StartupTest, a_cancelled_start_up_login_ends_the_program)
     EXPECT_FALSE(s.start());
     EXPECT_EQ(s.mainWindow(), nullptr);
     EXPECT_TRUE(m_prompts.shown.isEmpty()); // no exit question on the way out
+}
+
+TEST_F(StartupTest, qt_own_dialogs_menus_and_calendars_speak_chinese_and_numbers_keep_their_form)
+{
+    makeDatabase(QStringLiteral("data/Korvel.db"));
+    m_prompts.answerDialog(typeLogin({{QStringLiteral("000"), QString()}}));
+    Startup s;
+    ASSERT_TRUE(s.start());
+
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
+    // The file dialog, the text boxes' right-click menu, the standard buttons, the calendar.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    QLineEdit box;
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList items;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            items << a->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(items, QStringList({QStringLiteral("撤消(&U)"), QStringLiteral("重做(&R)"), QStringLiteral("剪切(&T)"),
+                                  QStringLiteral("复制(&C)"), QStringLiteral("粘贴(&P)"), QStringLiteral("删除"),
+                                  QStringLiteral("全选")}));
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().monthName(12), QStringLiteral("十二月"));
+    EXPECT_EQ(calendar.locale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+
+    // Numbers as the program reads and shows them: a decimal point, no grouping in typed text.
+    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
+    bool ok = false;
+    EXPECT_EQ(QLocale().toDouble(QStringLiteral("1234.5"), &ok), 1234.5);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(QString::number(1234.5, 'f', 2), QStringLiteral("1234.50"));
+    s.mainWindow()->closeWithoutAsking();
 }
 
 } // namespace

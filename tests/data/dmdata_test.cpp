@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTest>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -67,6 +68,26 @@ TEST_P(DataModuleTest, fill_combo_items_skips_blank_entries_and_keeps_order_and_
     EXPECT_EQ(box.itemText(1), QStringLiteral("李四"));
     EXPECT_EQ(box.itemText(2), QStringLiteral("张三"));
     EXPECT_EQ(box.currentText(), QStringLiteral("王五")) << "typed text survives the refill";
+}
+
+TEST_P(DataModuleTest, the_first_down_arrow_after_a_refill_goes_to_the_entry_after_the_text)
+{
+    for (const char *name : {"张三", "李四", "王五"})
+        ASSERT_TRUE(db().exec("INSERT INTO t_code (F_type, F_name) VALUES ('empname', ?)", {QString::fromUtf8(name)}).ok());
+    const struct {
+        const char *text;
+        const char *afterDown;
+    } cases[] = {{"", "张三"}, {"李四", "王五"}, {"赵六", "张三"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QComboBox box;
+        box.setEditable(true);
+        box.setEditText(QString::fromUtf8(c.text));
+        ASSERT_TRUE(dm().FillComboItems("SELECT F_name FROM t_code WHERE F_type = ? ORDER BY F_ID", {"empname"}, &box));
+        EXPECT_EQ(box.currentText(), QString::fromUtf8(c.text));
+        QTest::keyClick(&box, Qt::Key_Down);
+        EXPECT_EQ(box.currentText(), QString::fromUtf8(c.afterDown));
+    }
 }
 
 TEST_P(DataModuleTest, next_serial_number_follows_the_largest_number)

@@ -301,3 +301,54 @@ TEST_F(DataGridTest, picture_for_review)
         GTEST_SKIP() << "set TARVIK_GRID_PNG to write the picture";
     EXPECT_TRUE(grid.grab().save(out));
 }
+
+// The text of a cell as drawn: the rows of the cell's picture that hold ink, as offsets from the cell's top.
+namespace {
+QList<int> inkRows(const QImage &picture, const QRect &cell)
+{
+    const QRgb background = picture.pixel(cell.right() - 2, cell.center().y());
+    QList<int> rows;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x < cell.right() - 4; ++x)
+            if (qGray(picture.pixel(x, y)) < qGray(background) - 80) {
+                rows << y - cell.top();
+                break;
+            }
+    return rows;
+}
+} // namespace
+
+TEST(GridDrawing, a_cut_text_stays_on_the_baseline_of_the_row)
+{
+    // The program's grid font: Chinese characters come from another, taller font than the letters.
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(14);
+    RowSet lines;
+    lines.setFields({"F_Spec"});
+    // Texts longer than the column, as specifications often are (the cell shows them cut with
+    // "…"); the third hides Chinese characters behind the cut.
+    for (const char *spec : {"当前行", "RVV 2-0.75 1.8m plug", "RVV 2×0.75 1.8米 带插头", "RVV Φ20 450V"}) {
+        const int r = lines.append();
+        lines.setValue(r, "F_Spec", QString::fromUtf8(spec));
+    }
+    DataGrid grid;
+    grid.setFont(font);
+    grid.setColumns({GridColumn("F_Spec", "规格", 90)});
+    grid.setRowSet(&lines);
+    grid.resize(220, 160);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentRow(0);
+    QApplication::processEvents();
+    const QImage picture = grid.view()->viewport()->grab().toImage();
+    // "RVV 2" is drawn alike in every row: its ink sits on the same lines of each cell.
+    auto prefix = [&](int row) {
+        QRect cell = grid.view()->visualRect(grid.view()->model()->index(row, 0));
+        cell.setWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("RVV ")) + 4);
+        return inkRows(picture, cell);
+    };
+    const QList<int> plain = prefix(1);
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_EQ(prefix(2), plain);
+    EXPECT_EQ(prefix(3), plain);
+}

@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 using namespace tarvik;
@@ -167,3 +168,34 @@ TEST_P(CategoryTreeTest, category_filter_takes_descendants_but_not_siblings_shar
 }
 
 TARVIK_ENGINE_TESTS(CategoryTreeTest);
+
+TEST(CategoryPathText, paths_read_as_names_and_read_back_as_paths)
+{
+    const struct {
+        const char *path;
+        const char *shown;
+    } cases[] = {
+        {"\\\\钢材\\圆钢", "钢材 / 圆钢"},
+        {"\\\\钢材", "钢材"},
+        {"\\\\", ""},
+        {"", ""},
+        {"钢材\\钢板", "钢材 / 钢板"}, // a path stored without its leading backslashes
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(categoryDisplayText(QString::fromUtf8(c.path)), QString::fromUtf8(c.shown)) << c.path;
+        if (QString::fromUtf8(c.path).startsWith(QStringLiteral("\\\\")) && QString::fromUtf8(c.path).size() > 2)
+            EXPECT_EQ(categoryPathFromText(QString::fromUtf8(c.shown)), QString::fromUtf8(c.path)) << c.path;
+    }
+    EXPECT_EQ(categoryPathFromText(QStringLiteral(" 五金件/ 紧固件 ")), QStringLiteral("\\\\五金件\\紧固件"));
+    EXPECT_EQ(categoryPathFromText(QStringLiteral("\\\\旧\\路径")), QStringLiteral("\\\\旧\\路径")) << "typed as a path";
+    EXPECT_EQ(categoryPathFromText(QStringLiteral("  ")), QString());
+
+    // An editor's box gives back the stored path exactly until the text is changed.
+    QLineEdit box;
+    setCategoryBoxPath(&box, QStringLiteral("\\\\钢材\\圆钢 "));
+    EXPECT_EQ(box.text(), QStringLiteral("钢材 / 圆钢 "));
+    EXPECT_EQ(categoryBoxPath(&box), QStringLiteral("\\\\钢材\\圆钢 "));
+    box.setText(QStringLiteral("钢材 / 钢板"));
+    EXPECT_EQ(categoryBoxPath(&box), QStringLiteral("\\\\钢材\\钢板"));
+}
+

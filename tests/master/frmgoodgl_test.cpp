@@ -17,6 +17,7 @@
 #include "printers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -159,6 +160,67 @@ TEST_P(GoodListTest, continuous_add_with_automatic_codes_saves_each_new_material
     for (const QModelIndex &i : w.grid->view()->selectionModel()->selectedRows())
         selected << i.row();
     EXPECT_EQ(selected, QList<int>{w.rows->current()}) << "only the row the list stands on is selected";
+}
+
+TEST_P(GoodListTest, categories_read_as_names_in_the_list_and_the_editor_and_are_stored_as_paths)
+{
+    ScriptedPrompts p;
+    ASSERT_TRUE(db().exec("UPDATE t_goods SET F_type = ? WHERE F_code = 'GL01'", {"\\\\钢材\\圆钢"}).ok());
+    TFrmGoodGl w;
+    w.search();
+    ASSERT_TRUE(w.rows->locate("F_code", "GL01"));
+    const int col = w.grid->columnIndex("F_type");
+    ASSERT_GE(col, 0);
+    const QModelIndex cell = w.grid->view()->model()->index(w.rows->current(), col);
+    EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), QStringLiteral("钢材 / 圆钢"));
+    EXPECT_EQ(w.grid->value(w.rows->current(), col).toString(), QStringLiteral("\\\\钢材\\圆钢"));
+
+    // Saved unchanged, the editor keeps the stored path; a typed category becomes a path.
+    for (const auto &[typed, stored] : {std::pair<QString, QString>{QString(), "\\\\钢材\\圆钢"},
+                                        {"五金 / 螺栓", "\\\\五金\\螺栓"}}) {
+        p.answerDialog([typed = typed](QDialog &d) {
+            auto &e = dynamic_cast<TFrmGoodEdit &>(d);
+            EXPECT_EQ(e.cbeType->text(), QStringLiteral("钢材 / 圆钢"));
+            if (!typed.isEmpty())
+                e.cbeType->setText(typed);
+            e.save();
+            return e.result();
+        });
+        w.editGood();
+        EXPECT_EQ(scalarOf(db(), "SELECT F_type FROM t_goods WHERE F_code = 'GL01'").toString(), stored);
+        ASSERT_TRUE(db().exec("UPDATE t_goods SET F_type = ? WHERE F_code = 'GL01'", {"\\\\钢材\\圆钢"}).ok());
+        w.search();
+        ASSERT_TRUE(w.rows->locate("F_code", "GL01"));
+    }
+    EXPECT_TRUE(p.unexpected.isEmpty()) << p.unexpected.join('\n').toStdString();
+}
+
+TEST_P(GoodListTest, ctrl_a_in_a_search_box_selects_its_text_in_every_list_window)
+{
+    ScriptedPrompts p;
+    TFrmGoodGl goods;
+    TFrmProductGL products;
+    TfrmCltMan partners;
+    partners.setKind(PartnerKind::Customer);
+    const std::pair<QWidget *, QLineEdit *> windows[] = {
+        {&goods, goods.Edit1}, {&products, products.Edit1}, {&partners, partners.Edit1}};
+    for (const auto &[window, box] : windows) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        window->show();
+        QApplication::setActiveWindow(window);
+        box->setFocus();
+        box->setText("GL0");
+        box->deselect();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(box->selectedText(), QStringLiteral("GL0"));
+        EXPECT_TRUE(p.unexpected.isEmpty()) << "no editor: " << p.unexpected.join('\n').toStdString();
+        window->hide();
+    }
+    // In the grid Ctrl+A is still "新增".
+    goods.show();
+    goods.grid->view()->setFocus();
+    QTest::keyClick(goods.grid->view(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(p.unexpected, QStringList({"dialog: 商品信息编辑 - 新增"}));
 }
 
 TEST_P(GoodListTest, batch_type_change_needs_a_selection_and_changes_only_the_selected_rows)

@@ -788,6 +788,11 @@ QVariant DataGrid::value(int row, int column) const
     return m_model->value(row, column);
 }
 
+void DataGrid::setFieldDisplay(const QString &field, std::function<QString(const QVariant &)> text)
+{
+    m_model->setFieldDisplay(field, std::move(text));
+}
+
 QString DataGrid::displayText(int row, int column) const
 {
     return m_model->displayText(row, column);

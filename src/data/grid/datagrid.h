@@ -88,6 +88,10 @@ public:
     bool hasFooter() const;
     void refreshFooters();
 
+    // How the cells of a field read on screen, whatever column shows it now or later (a
+    // category path as "钢材 / 圆钢"); values, sorting, printing and export keep the stored text.
+    void setFieldDisplay(const QString &field, std::function<QString(const QVariant &)> text);
+
     // Per-cell colours.
     void setCellStyle(CellStyleFn fn);
     CellStyle cellStyle(int row, int column) const;

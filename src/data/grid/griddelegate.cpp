@@ -58,17 +58,57 @@ bool GridDelegate::isNumericColumn(const QModelIndex &index) const
     return false;
 }
 
+void GridDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QWidget *w = opt.widget;
+    QStyle *style = w ? w->style() : QApplication::style();
+    QString text = opt.text;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    // The style draws the background, the selection, the tick and the focus; the text is
+    // drawn here on one baseline taken from the cell's font. The style centres each text by
+    // the line height of the whole text, also of the part cut off behind "…": Chinese
+    // characters there come from a taller font, and such a cell ("RVV 2×0.75 1.8米 带插头")
+    // showed its text higher than the rest of the row.
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    if (text.isEmpty())
+        return;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    const QRect r = textRect.adjusted(margin, 0, -margin, 0);
+    const QFontMetrics fm(opt.font);
+    const QString shown = fm.elidedText(text, opt.textElideMode, r.width());
+    int x = r.left();
+    if (opt.displayAlignment & Qt::AlignRight)
+        x = r.right() + 1 - fm.horizontalAdvance(shown);
+    else if (opt.displayAlignment & Qt::AlignHCenter)
+        x = r.left() + (r.width() - fm.horizontalAdvance(shown)) / 2;
+    const int baseline = r.top() + (r.height() - fm.height() + 1) / 2 + fm.ascent();
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(textRect, Qt::IntersectClip);
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+    painter->drawText(QPoint(x, baseline), shown);
+    painter->restore();
+}
+
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto &cols = m_grid->columns();
     const bool button = index.column() < cols.size() && cols[index.column()].editButton;
     if (!button) {
-        QStyledItemDelegate::paint(painter, option, index);
+        paintCell(painter, option, index);
         return;
     }
     QStyleOptionViewItem textOpt(option);
     textOpt.rect.setRight(option.rect.right() - kButtonWidth);
-    QStyledItemDelegate::paint(painter, textOpt, index);
+    paintCell(painter, textOpt, index);
     // The rest of the cell behind the button gets the cell's own background.
     QStyleOptionButton b;
     b.rect = buttonRect(option.rect);

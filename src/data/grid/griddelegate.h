@@ -31,6 +31,9 @@ protected:
     bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:
+    // A cell as the style draws it, with its text on the row's common baseline.
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
     DataGrid *m_grid;
 };
 

@@ -94,8 +94,23 @@ void RowSetModel::rebindFields()
 {
     m_rowCount = m_set ? m_set->count() : 0;
     m_fieldIndex.resize(m_columns.size());
-    for (int i = 0; i < m_columns.size(); ++i)
+    m_columnText.fill(nullptr, m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i) {
         m_fieldIndex[i] = m_set ? m_set->fieldIndex(m_columns[i].field) : -1;
+        if (!m_fieldText.isEmpty())
+            m_columnText[i] = m_fieldText.value(m_columns[i].field.toLower());
+    }
+}
+
+void RowSetModel::setFieldDisplay(const QString &field, FieldTextFn fn)
+{
+    if (fn)
+        m_fieldText.insert(field.toLower(), std::move(fn));
+    else
+        m_fieldText.remove(field.toLower());
+    rebindFields();
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 int RowSetModel::fieldOf(int column) const
@@ -191,7 +206,11 @@ QVariant RowSetModel::data(const QModelIndex &index, int role) const
     const int row = index.row(), col = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return isCheckColumn(col) ? QVariant() : QVariant(displayText(row, col));
+        if (isCheckColumn(col))
+            return {};
+        if (col < m_columnText.size() && m_columnText[col])
+            return m_columnText[col](value(row, col));
+        return displayText(row, col);
     case Qt::EditRole:
         return value(row, col);
     case Qt::CheckStateRole:

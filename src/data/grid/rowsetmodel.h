@@ -3,6 +3,7 @@
 #include "data/grid/gridcolumn.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 #include "data/rowset.h"
@@ -29,6 +30,10 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
+    // How the cells of a field read on screen (a category path as "钢材 / 圆钢"); the value,
+    // what is edited, sorted, printed and exported stay as stored.
+    using FieldTextFn = std::function<QString(const QVariant &)>;
+    void setFieldDisplay(const QString &field, FieldTextFn fn);
     void setCellStyle(CellStyleFn fn);
     CellStyle cellStyle(int row, int column) const;
 
@@ -60,6 +65,8 @@ private:
     int m_rowCount = 0; // rows announced to the views (the RowSet tells of changes after making them)
     bool m_readOnly = false;
     CellStyleFn m_style;
+    QHash<QString, FieldTextFn> m_fieldText;  // by lower-case field name
+    QVector<FieldTextFn> m_columnText;        // the same by column
     mutable QVector<int> m_alignCache; // default alignments by column, -1 not yet known
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/session.h"
+#include "data/widgets/dateedit.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -14,7 +15,7 @@ namespace tarvik {
 CheckedDateEdit::CheckedDateEdit(QWidget *parent) : CheckedDateEdit(QDate(), false, parent) {}
 
 CheckedDateEdit::CheckedDateEdit(const QDate &date, bool checked, QWidget *parent)
-    : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateEdit(this))
+    : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new DateEdit(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -24,10 +25,6 @@ CheckedDateEdit::CheckedDateEdit(const QDate &date, bool checked, QWidget *paren
 
     // One tab stop: the date field; Space in it works the tick box.
     m_check->setFocusPolicy(Qt::NoFocus);
-    m_edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_edit->setCalendarPopup(true);
-    m_edit->setMinimumDate(QDate(1900, 1, 1));
-    m_edit->setMaximumDate(QDate(3001, 12, 31));
     m_edit->setDate(date.isValid() ? date : today());
     m_edit->installEventFilter(this);
     setFocusProxy(m_edit);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "data/widgets/dateedit.h"
+
 #include <QDate>
 #include <QVariant>
 #include <QWidget>
 
 class QCheckBox;
-class QDateEdit;
 
 namespace tarvik {
 
@@ -14,9 +15,9 @@ namespace tarvik {
 // sentinel "1900-08-14". The date stays visible (greyed) while unticked, so
 // ticking again brings back the last date.
 //
-// Keyboard: the picker is one tab stop (the date field); Space ticks or
-// unticks; typing or stepping the date (digits, Up/Down) ticks it; F4 or
-// Alt+Down opens the calendar. The display is always "yyyy-MM-dd".
+// Keyboard: the picker is one tab stop (the date field, a DateEdit); Space
+// ticks or unticks; typing or stepping the date (digits, Up/Down) ticks it;
+// F4 or Alt+Down opens the calendar. The display is always "yyyy-MM-dd".
 class CheckedDateEdit : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +39,7 @@ public:
 
     static QDate absentDate() { return QDate(1900, 8, 14); }
 
-    QDateEdit *dateEdit() const { return m_edit; }
+    DateEdit *dateEdit() const { return m_edit; }
     QCheckBox *checkBox() const { return m_check; }
 
 signals:
@@ -55,7 +56,7 @@ private:
     void updateLook();
 
     QCheckBox *m_check;
-    QDateEdit *m_edit;
+    DateEdit *m_edit;
     bool m_settingDate = false;
 };
 

@@ -49,6 +49,7 @@ TDLGproductXZ::TDLGproductXZ(QWidget *parent) : ChooserFrame(parent)
     columns[1].width = 140;
     columns[2].width = 120;
     grid->setColumns(columns);
+    showCategoryPathsReadably(grid);
     // The formats above are this chooser's own; FormatGridColumns only takes the price and money
     // columns away from an operator without the price right.
     FormatGridColumns(grid, 0, 1);

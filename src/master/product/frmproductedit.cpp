@@ -8,6 +8,7 @@
 #include "data/rowset.h"
 #include "data/schema.h"
 #include "data/session.h"
+#include "master/categorytree.h"
 #include "master/dlggoodxz.h"
 #include "master/frmtreecodeman.h"
 #include "master/numberbox.h"
@@ -182,6 +183,7 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setRowSet(&m_lines);
     DBGridEh1->setColumns(designedBomColumns());
+    showCategoryPathsReadably(DBGridEh1);
     btnAddLine = new QPushButton(QStringLiteral("新增"), this);
     btnAddLine->setObjectName(QStringLiteral("btnAddLine"));
     btnDelLine = new QPushButton(QStringLiteral("删除"), this);
@@ -229,7 +231,8 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     layout->addLayout(bottom);
     resize(820, 560);
 
-    connect(sbType, &QToolButton::clicked, this, [this] { cbeType->setText(TFrmTreeCodeMan::choose(true, cbeType->text())); });
+    connect(sbType, &QToolButton::clicked, this,
+            [this] { setCategoryBoxPath(cbeType, TFrmTreeCodeMan::choose(true, categoryBoxPath(cbeType))); });
     connect(rceAmount, &NumberBox::valueChanged, this, &TFrmProductEdit::recomputeTotal);
     connect(cePrice, &NumberBox::valueChanged, this, &TFrmProductEdit::recomputeTotal);
     connect(btnAddLine, &QPushButton::clicked, this, &TFrmProductEdit::addLines);
@@ -342,7 +345,7 @@ ProductRecord TFrmProductEdit::record() const
     r.code = edtCode->text();
     r.pyCode = edtPYcode->text();
     r.name = edtName->text();
-    r.type = cbeType->text();
+    r.type = categoryBoxPath(cbeType);
     r.spec = edtSpec->text();
     r.unit = cbbUnit->currentText();
     r.price1 = cePrice1->value();
@@ -362,7 +365,7 @@ void TFrmProductEdit::showRecord(const ProductRecord &r)
     edtCode->setText(r.code);
     edtPYcode->setText(r.pyCode);
     edtName->setText(r.name);
-    cbeType->setText(r.type);
+    setCategoryBoxPath(cbeType, r.type);
     edtSpec->setText(r.spec);
     cbbUnit->setEditText(r.unit);
     cePrice1->setValue(r.price1);

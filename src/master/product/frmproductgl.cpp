@@ -118,6 +118,8 @@ TFrmProductGL::TFrmProductGL(QWidget *parent)
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setRowSet(m_lines);
     buildDesignedColumns();
+    showCategoryPathsReadably(DBGridEh1);
+    showCategoryPathsReadably(DBGridEh2);
     DBGridEh1->setCellStyle([this](int row, int) {
         return m_products->value(row, QStringLiteral("F_flag")).toBool() ? CellStyle::redOnButtonFace() : CellStyle{};
     });

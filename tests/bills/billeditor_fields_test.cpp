@@ -1,0 +1,99 @@
+// The bill editor's header fields as typed: dates, drop-down lists, the text boxes' own keys.
+#include "billeditorfixture.h"
+
+#include "support/scriptedprompts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+using namespace tarvik;
+using namespace tarvik::bills;
+using namespace tarvik::test;
+
+namespace {
+
+class BillFieldsTest : public BillEditorFixture {};
+
+// Selects the whole text of a date field and types over it, as a store keeper does.
+void typeDate(QDateEdit *field, const QString &text)
+{
+    field->setFocus();
+    QApplication::processEvents();
+    field->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(field, text);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_P(BillFieldsTest, dates_are_typed_whole_and_an_impossible_one_is_refused)
+{
+    ScriptedPrompts prompts;
+    const QString earlier = storeBill(1, {{"G1", 2}}, QDate(2024, 2, 20));
+    auto e = openEditor<TfrmInGoodDeptGL>();
+
+    // The day list follows a date typed over the whole field.
+    auto *day = e->findChild<QDateEdit *>("dtpXzDate");
+    ASSERT_NE(day, nullptr);
+    typeDate(day, QStringLiteral("2024-02-20"));
+    EXPECT_EQ(day->date(), QDate(2024, 2, 20));
+    EXPECT_EQ(e->findChild<QLineEdit *>("edtCode")->text(), earlier);
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+
+    e->tbNewClick();
+    ASSERT_TRUE(e->inEntry());
+    auto *made = e->findChild<QDateEdit *>("dtpMakeDate");
+    ASSERT_NE(made, nullptr);
+    typeDate(made, QStringLiteral("2024-02-30"));
+    EXPECT_EQ(made->date(), QDate(2024, 3, 4)) << "the field keeps its date";
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].text.contains(QStringLiteral("“2024-02-30”")));
+    EXPECT_EQ(QApplication::focusWidget(), made);
+    typeDate(made, QStringLiteral("2024-03-01"));
+    EXPECT_EQ(made->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(prompts.shown.size(), 1);
+}
+
+TEST_P(BillFieldsTest, the_first_down_arrow_in_an_empty_list_gives_its_first_entry)
+{
+    ScriptedPrompts prompts;
+    for (const char *name : {"冲压车间", "装配车间", "仓库"})
+        ASSERT_TRUE(db().exec("INSERT INTO t_code (F_type, F_name) VALUES ('depot', ?)", {QString::fromUtf8(name)}).ok());
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    e->tbNewClick();
+    ASSERT_TRUE(e->inEntry());
+    auto *depot = e->findChild<QComboBox *>("cbbDepot");
+    ASSERT_NE(depot, nullptr);
+    depot->setFocus(); // entering the box fills it
+    QApplication::processEvents();
+    ASSERT_EQ(depot->count(), 3);
+    EXPECT_EQ(depot->currentText(), QString());
+    QTest::keyClick(depot, Qt::Key_Down);
+    EXPECT_EQ(depot->currentText(), QStringLiteral("冲压车间"));
+    QTest::keyClick(depot, Qt::Key_Down);
+    EXPECT_EQ(depot->currentText(), QStringLiteral("装配车间"));
+}
+
+TEST_P(BillFieldsTest, ctrl_a_in_a_text_box_selects_its_text_and_does_not_start_a_new_bill)
+{
+    ScriptedPrompts prompts;
+    const QString earlier = storeBill(1, {{"G1", 2}}, QDate(2024, 2, 20));
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    auto *day = e->findChild<QDateEdit *>("dtpXzDate");
+    day->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(e->inEntry());
+    EXPECT_EQ(day->findChild<QLineEdit *>()->selectedText(), QStringLiteral("2024-03-04"));
+    QTest::keyClicks(day, QStringLiteral("2024-02-20"));
+    EXPECT_EQ(day->date(), QDate(2024, 2, 20));
+    EXPECT_EQ(e->findChild<QLineEdit *>("edtCode")->text(), earlier);
+
+    // In the grid the key is still "新增".
+    QTest::keyClick(e->grid()->view(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(e->inEntry());
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TARVIK_ENGINE_TESTS(BillFieldsTest);

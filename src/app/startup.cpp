@@ -6,6 +6,7 @@
 #include "app/frmsplash.h"
 #include "data/prompts.h"
 #include "data/session.h"
+#include "data/widgets/inputguard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,6 +121,7 @@ bool Startup::start()
 {
     QApplication::setApplicationName(kAppTitle);
     QApplication::setWindowIcon(programIcon());
+    InputGuard::install();
     showSplash();
 
     auto db = connectDatabase();
@@ -129,6 +131,8 @@ bool Startup::start()
     }
     m_dm = std::make_unique<TdmData>(std::move(db));
     dmData = m_dm.get();
+    // The file's own check runs beside the start-up (a large file takes seconds); writes wait for it.
+    m_dm->StartFileCheck();
     registerLayerScreens();
 
     splashStatus(QStringLiteral("连接成功，正在登录 ....."));

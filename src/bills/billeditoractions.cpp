@@ -261,7 +261,8 @@ void BillEditor::tbSaveClick()
 {
     if (!m_entry)
         return;
-    m_grid->commitEdit();
+    if (!m_grid->commitEdit())
+        return; // the cell being edited refused what was typed: it is corrected first
     BillHeader h = headerFromScreen();
     auto saved = m_store.save(h, m_lines);
     // A number re-drawn because another workstation took it is shown at once.
@@ -379,7 +380,8 @@ void BillEditor::cbeClientButtonClick()
 
 void BillEditor::actAddExecute()
 {
-    m_grid->commitEdit();
+    if (!m_grid->commitEdit())
+        return;
     const int row = m_lines.append();
     m_lines.setValue(row, QStringLiteral("F_Code"), m_currentNumber);
     m_typingRow = row;

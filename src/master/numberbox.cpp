@@ -132,7 +132,9 @@ QValidator::State NumberBox::validate(QString &input, int &) const
 
 QString NumberBox::typedRefusal() const
 {
-    if (!m_editing)
+    // Only what was typed and not yet taken: a box showing its own value (a computed total it
+    // has the focus of) has nothing pending, and its value is judged as a value.
+    if (!m_editing || lineEdit()->text() == textFromValue(value()))
         return {};
     const QString text = typedNumber(lineEdit()->text());
     const auto number = parseTypedNumber(text);

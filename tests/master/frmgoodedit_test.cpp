@@ -244,6 +244,7 @@ TEST_P(GoodEditTest, hostile_numbers_and_control_characters_are_refused_naming_t
     QTest::keyClick(w.rceAmount, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(w.cePrice->value(), 2e6);
     EXPECT_DOUBLE_EQ(w.ceTotalPrice->value(), 2e12) << "the computed total is shown as it is, not cut";
+    w.ceTotalPrice->setFocus(); // a box showing its own value has nothing typed pending
     EXPECT_FALSE(w.save());
     ASSERT_EQ(p.shown.size(), 1);
     EXPECT_TRUE(p.shown[0].text.startsWith(QStringLiteral("“金额”的值“2,000,000,000,000”超出范围"))) << p.shown[0].text.toStdString();

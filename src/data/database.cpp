@@ -410,6 +410,9 @@ Result<void> Database::createShadowTables()
 Error Database::dbError(const QString &message, const QSqlQuery *query, const QString &sql) const
 {
     QString detail = query ? query->lastError().text() : m_db.lastError().text();
+    // A damaged file is no connection fault: the details say so first, whatever the caller's message.
+    if (isCorruption(detail))
+        detail = QStringLiteral("数据库文件已损坏，这部分数据无法读取，请从最新的备份恢复数据。\n") + detail;
     if (!sql.isEmpty())
         detail += QStringLiteral("\n") + sql;
     return makeError(message, detail);

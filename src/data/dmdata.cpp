@@ -243,16 +243,19 @@ QString TdmData::BackupFileName(const QString &folder, const QDate &day)
     return QDir(folder).filePath(QStringLiteral("dp") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".back"));
 }
 
-void TdmData::StartFileCheck()
+void TdmData::StartFileCheck(Teller tell)
 {
     std::weak_ptr<bool> alive = m_alive;
-    m_db->startFileCheck([this, alive](Database::FileState state, const QString &report) {
+    m_db->startFileCheck([this, alive, tell](Database::FileState state, const QString &report) {
         if (alive.expired() || state != Database::FileState::Damaged)
             return;
         QStringList lines = report.split(QLatin1Char('\n'));
         if (lines.size() > 20)
             lines = lines.mid(0, 20) << QStringLiteral("...");
-        ShowMsg(DamagedFileMessage(), MsgError, lines.join(QLatin1Char('\n')));
+        if (tell)
+            tell(DamagedFileMessage(), lines.join(QLatin1Char('\n')));
+        else
+            ShowMsg(DamagedFileMessage(), MsgError, lines.join(QLatin1Char('\n')));
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -48,8 +49,9 @@ public:
     Result<double> LastProductPrice(const QString &itemCode, const QString &excludedBill, int billKind);
 
     // Starts the file check of the open database in the background (Database::startFileCheck): a
-    // damaged file is told in an error box with the way back, the newest backup.
-    void StartFileCheck();
+    // damaged file is told (an error box by default) with the way back, the newest backup.
+    using Teller = std::function<void(const QString &message, const QString &detail)>;
+    void StartFileCheck(Teller tell = {});
     QString DamagedFileMessage();
     // The newest "dp*.back" file of a backup folder (empty when there is none).
     static QString NewestBackup(const QString &folder);

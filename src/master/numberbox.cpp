@@ -185,11 +185,6 @@ void NumberBox::restore()
 
 void NumberBox::focusInEvent(QFocusEvent *event)
 {
-    if (m_refusing) {
-        // Back from the refusal's message.
-        QDoubleSpinBox::focusInEvent(event);
-        return;
-    }
     m_editing = true;
     m_valueAtFocusIn = value();
     redraw();
@@ -198,11 +193,6 @@ void NumberBox::focusInEvent(QFocusEvent *event)
 
 void NumberBox::focusOutEvent(QFocusEvent *event)
 {
-    if (m_refusing) {
-        // The refusal's message box has the focus for a moment: nothing is taken or given back.
-        QWidget::focusOutEvent(event);
-        return;
-    }
     // A number beyond the stored range is not taken: the box goes back to its value, and says so
     // once the focus has settled.
     if (const QString refused = typedRefusal(); !refused.isEmpty()) {
@@ -219,13 +209,12 @@ void NumberBox::keyPressEvent(QKeyEvent *event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter) {
         if (const QString refused = typedRefusal(); !refused.isEmpty()) {
-            // The box goes back to its value and keeps the focus for another try.
+            // The box goes back to its value (before the message box takes the focus, so leaving
+            // the box for it takes nothing) and keeps the focus for another try.
             restore();
             QPointer<NumberBox> self(this);
-            m_refusing = true;
             ShowMsg(refused, MsgWarning);
             if (self) {
-                self->m_refusing = false;
                 self->setFocus();
                 self->lineEdit()->selectAll();
             }

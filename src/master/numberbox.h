@@ -54,7 +54,6 @@ private:
 
     QString m_picture;
     QString m_caption;
-    bool m_refusing = false; // the refusal's message box is open
     double m_valueAtFocusIn = 0;
     bool m_editing = false;
 };

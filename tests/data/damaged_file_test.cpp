@@ -6,44 +6,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace tarvik;
 using namespace tarvik::test;
 
 namespace {
-
-// Rows enough for a file of a few hundred pages.
-void fill(Database &db)
-{
-    Transaction tx(db);
-    ASSERT_TRUE(tx.ok());
-    for (int i = 0; i < 3000; ++i)
-        ASSERT_TRUE(db.exec("INSERT INTO t_goods (F_code, F_name, F_spec, F_price) VALUES (?, ?, ?, ?)",
-                            {QStringLiteral("YL%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("圆钢 %1").arg(i),
-                             QString(40, QChar(0x89C4)), i * 1.5})
-                        .ok());
-    ASSERT_TRUE(tx.commit().ok());
-}
-
-// Overwrites three pages in the second half of the file with random bytes, as a failing disk would.
-void damagePages(const QString &path)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    const qint64 pageSize = 4096;
-    const qint64 pages = f.size() / pageSize;
-    ASSERT_GT(pages, 50);
-    QRandomGenerator random(20240506);
-    for (double at : {0.55, 0.7, 0.85}) {
-        QByteArray noise(int(pageSize), '\0');
-        for (char &c : noise)
-            c = char(random.bounded(256));
-        ASSERT_TRUE(f.seek(qint64(pages * at) * pageSize));
-        ASSERT_EQ(f.write(noise), pageSize);
-    }
-}
 
 void waitForMessage(ScriptedPrompts &prompts)
 {
@@ -57,7 +25,7 @@ TEST(DamagedFile, is_found_after_opening_and_every_write_is_refused_with_the_new
 {
     ScriptedPrompts prompts;
     TestDb made(Engine::SQLite);
-    fill(made.db());
+    fillWithMaterials(made.db());
     const QString backups = made.dir().filePath(QStringLiteral("备份"));
     ASSERT_TRUE(QDir().mkpath(backups));
     for (const char *name : {"dp20240101.back", "dp20240305.back", "dp2024.back", "readme.txt"}) {
@@ -67,7 +35,7 @@ TEST(DamagedFile, is_found_after_opening_and_every_write_is_refused_with_the_new
     ASSERT_TRUE(made.db().exec("UPDATE SysInfo SET F_BakPath = ?", {backups}).ok());
     const QString path = made.target();
     made.close();
-    damagePages(path);
+    damageSqlitePages(path);
 
     // The file still opens: the header, the schema and the tables' first pages are whole.
     auto opened = Database::open(path);
@@ -84,6 +52,18 @@ TEST(DamagedFile, is_found_after_opening_and_every_write_is_refused_with_the_new
     EXPECT_EQ(write.message(), kMsgDamagedFileNoWrites);
     EXPECT_FALSE(dm.db().exec("UPDATE OperList SET F_Mem = 'x'").ok());
     EXPECT_FALSE(dm.db().compact().ok());
+    // Reading a damaged page fails with the damage named first in the details.
+    QString failedDetail;
+    for (const char *sql : {"SELECT * FROM t_goods ORDER BY F_spec", "SELECT F_code FROM t_goods ORDER BY F_code",
+                            "SELECT F_type, count(*) FROM t_goods GROUP BY F_type"}) {
+        auto read = dm.db().exec(QString::fromLatin1(sql));
+        if (!read.ok()) {
+            failedDetail = read.error().detail;
+            break;
+        }
+    }
+    ASSERT_FALSE(failedDetail.isEmpty()) << "the damaged pages hold materials";
+    EXPECT_TRUE(failedDetail.startsWith(QStringLiteral("数据库文件已损坏"))) << failedDetail.toStdString();
     // Reading what is whole goes on, and so does the connection's own scratch space.
     EXPECT_EQ(dm.db().scalar("SELECT count(*) FROM OperList").valueOr(QVariant()).toInt(), 1);
     EXPECT_TRUE(dm.db().exec("DELETE FROM tempCode").ok());
@@ -103,7 +83,7 @@ TEST(DamagedFile, a_sound_file_is_checked_without_a_word_and_takes_writes)
 {
     ScriptedPrompts prompts;
     TestDb made(Engine::SQLite);
-    fill(made.db());
+    fillWithMaterials(made.db());
     const QString path = made.target();
     made.close();
     auto opened = Database::open(path);

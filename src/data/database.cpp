@@ -655,12 +655,7 @@ Result<void> Database::admit(const QString &sql, const QVariantList &params)
 
 Result<void> Database::admit(const QString &sql, const QVariantMap &params)
 {
-    for (const QVariant &v : params)
-        if (const QString refusal = valueRefusal(v); !refusal.isEmpty())
-            return makeError(refusal);
-    if (m_depth == 0 && writesFile(sql))
-        return writeGate();
-    return {};
+    return admit(sql, params.values());
 }
 
 Result<void> Database::writeGate()

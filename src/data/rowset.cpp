@@ -70,18 +70,8 @@ Result<void> RowSet::load(QSqlQuery &q)
     for (int i = 0; i < rec.count(); ++i) {
         m_fields << rec.fieldName(i);
         // The declared type (SQLite: the column's; PostgreSQL: the result's), known even without rows.
-        switch (rec.field(i).metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
+        if (isNumericValue(QVariant(rec.field(i).metaType())))
             m_numeric.insert(i);
-            break;
-        default:
-            break;
-        }
     }
     rebuildIndex();
     m_rows.clear();

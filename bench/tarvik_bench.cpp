@@ -225,6 +225,30 @@ int main(int argc, char **argv)
         QTextStream(stderr) << opened.error().message << '\n' << opened.error().detail << '\n';
         return 1;
     }
+    // ---- Start-up on this database: opening it (what the start waits for) and the file's check,
+    // which answers in the background while the program comes up (writes wait for the answer).
+    if ((*opened)->isSqlite()) {
+        std::vector<double> openMs, answerMs;
+        QString state;
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            auto again = Database::open(target);
+            if (!again)
+                break;
+            (*again)->startFileCheck();
+            openMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            const auto answer = (*again)->waitForFileCheck();
+            answerMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            state = answer == Database::FileState::Sound ? QStringLiteral("完好") : QStringLiteral("有损坏");
+        }
+        out << QStringLiteral("打开数据库并开始文件检查：%1 ms（启动只等这一步）；quick_check 在后台于 %2 ms 时答复（%3），"
+                              "此前的写入等待它\n")
+                   .arg(median(openMs), 0, 'f', 1)
+                   .arg(median(answerMs), 0, 'f', 0)
+                   .arg(state);
+    }
+
     TdmData dm(std::move(*opened));
     dmData = &dm;
     Database &db = dm.db();

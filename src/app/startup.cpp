@@ -6,6 +6,7 @@
 #include "app/frmsplash.h"
 #include "data/prompts.h"
 #include "data/session.h"
+#include "data/widgets/inputguard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QThread>
+
+#include <utility>
 
 namespace tarvik::app {
 
@@ -140,6 +143,7 @@ bool Startup::start()
     speakChinese();
     QApplication::setApplicationName(kAppTitle);
     QApplication::setWindowIcon(programIcon());
+    InputGuard::install();
     showSplash();
 
     auto db = connectDatabase();
@@ -149,6 +153,14 @@ bool Startup::start()
     }
     m_dm = std::make_unique<TdmData>(std::move(db));
     dmData = m_dm.get();
+    // The file's own check runs beside the start-up (a large file takes seconds); writes wait for
+    // it. A damaged file is told at once, or once the splash is gone so the box cannot open behind it.
+    m_dm->StartFileCheck([this](const QString &message, const QString &detail) {
+        if (m_splash)
+            m_damaged = {message, detail};
+        else
+            ShowMsg(message, MsgError, detail);
+    });
     registerLayerScreens();
 
     splashStatus(QStringLiteral("连接成功，正在登录 ....."));
@@ -159,6 +171,10 @@ bool Startup::start()
     closeSplash();
     // After the splash is gone, so the warning cannot open behind it.
     warnIfNetworkFileSystem(m_dm->db());
+    if (!m_damaged.first.isEmpty()) {
+        const auto damaged = std::exchange(m_damaged, {});
+        ShowMsg(damaged.first, MsgError, damaged.second);
+    }
 
     if (!ShowLoginDialog(false, m_main.get())) {
         m_main->closeWithoutAsking();

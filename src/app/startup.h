@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dmdata.h"
 
+#include <QPair>
 #include <QStringList>
 #include <QTranslator>
 
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<TdmData> m_dm;
     std::unique_ptr<TFrmMain> m_main;
     QStringList m_splashTexts;
+    QPair<QString, QString> m_damaged; // the file check's message held while the splash is up
 };
 
 // The warning for an SQLite file whose folder is on NFS, CIFS and the like.

@@ -263,7 +263,8 @@ void BillEditor::tbSaveClick()
 {
     if (!m_entry)
         return;
-    m_grid->commitEdit();
+    if (!m_grid->commitEdit())
+        return; // the cell being edited refused what was typed: it is corrected first
     if (!checkLinesBeforeSave())
         return;
     BillHeader h = headerFromScreen();
@@ -407,7 +408,8 @@ void BillEditor::actAddExecute()
 {
     if (!m_entry)
         return;
-    m_grid->commitEdit();
+    if (!m_grid->commitEdit())
+        return;
     const int row = m_lines.append();
     m_lines.setValue(row, QStringLiteral("F_Code"), m_currentNumber);
     m_typingRow = row;

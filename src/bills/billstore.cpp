@@ -4,6 +4,7 @@
 #include "data/rowset.h"
 #include "data/session.h"
 #include "data/stockformula.h"
+#include "data/valuerules.h"
 
 #include <QSet>
 #include <QSqlRecord>
@@ -26,7 +27,7 @@ double fieldNumber(const RowSet &set, int row, const char *field)
 
 Error saveFailed(const Error &cause)
 {
-    return makeError(kMsgSaveFailed, cause.detail.isEmpty() ? cause.message : cause.detail);
+    return saveFailure(cause);
 }
 
 QVariantMap recordMap(const QSqlQuery &q)
@@ -226,6 +227,11 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
 
     if (m_kind.hasProductLine()) {
         Q_ASSERT(product);
+        if (const QString refused = fieldRefusal({{QStringLiteral("产品单价"), product->price},
+                                                  {QStringLiteral("产品数量"), product->amount},
+                                                  {QStringLiteral("产品金额"), product->total}});
+            !refused.isEmpty())
+            return makeError(refused);
         if (auto r = resolveProduct(*product); !r)
             return saveFailed(r.error());
     }
@@ -291,6 +297,12 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
             }
 
             outcome = lines.applyUpdates(db(), QStringLiteral("DepotD"));
+            // Every line within the stored range can still add up beyond it.
+            if (outcome)
+                if (const QString refused = fieldRefusal({{QStringLiteral("合计数量"), amount},
+                                                          {QStringLiteral("合计金额"), total}});
+                    !refused.isEmpty())
+                    outcome = makeError(refused);
             if (outcome && m_beforeHeader)
                 m_beforeHeader(header.code);
             if (outcome)

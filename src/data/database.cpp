@@ -1,5 +1,7 @@
 #include "data/database.h"
 
+#include "data/valuerules.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -53,7 +57,55 @@ std::function<bool(const QString &)> &netFsProbe()
 
 QString genericError() { return QStringLiteral("数据库操作失败"); }
 
+// Whether a statement changes the database file: INSERT, UPDATE, DELETE or REPLACE of a table that
+// is not a work table (those live in each connection's temporary space), VACUUM (not VACUUM INTO,
+// which writes a copy), and schema changes other than temporary tables.
+bool writesFile(const QString &sql)
+{
+    const QStringList words = sql.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return false;
+    const QString verb = words[0].toUpper();
+    auto word = [&](int i) { return i < words.size() ? words[i] : QString(); };
+    auto touchesFile = [](QString table) {
+        table.remove(QLatin1Char('"'));
+        const int paren = int(table.indexOf(QLatin1Char('(')));
+        if (paren >= 0)
+            table.truncate(paren);
+        const TableDef *def = findTable(table);
+        return !(def && def->workTable);
+    };
+    if (verb == QLatin1String("INSERT") || verb == QLatin1String("REPLACE")) {
+        int i = 1;
+        while (i < words.size() && words[i].toUpper() != QLatin1String("INTO"))
+            ++i;
+        return touchesFile(word(i + 1));
+    }
+    if (verb == QLatin1String("DELETE"))
+        return touchesFile(word(2));
+    if (verb == QLatin1String("UPDATE"))
+        return touchesFile(word(1));
+    if (verb == QLatin1String("VACUUM"))
+        return !sql.contains(QLatin1String(" INTO "), Qt::CaseInsensitive);
+    if (verb == QLatin1String("CREATE") || verb == QLatin1String("DROP") || verb == QLatin1String("ALTER")) {
+        const QString second = word(1).toUpper();
+        return second != QLatin1String("TEMP") && second != QLatin1String("TEMPORARY");
+    }
+    return false;
+}
+
+// Errors of the engine that mean the file itself is damaged.
+bool isCorruption(const QString &text)
+{
+    return text.contains(QLatin1String("malformed"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("corrupt"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("not a database"), Qt::CaseInsensitive);
+}
+
 } // namespace
+
+const QString kMsgDamagedFileNoWrites =
+    QStringLiteral("数据库文件已损坏，为防止损坏扩大，不能再保存任何修改。请从最新的备份恢复数据！");
 
 // ---------------------------------------------------------------- ConnectionSpec
 
@@ -149,6 +201,8 @@ double roundMoney(double v)
 
 Database::~Database()
 {
+    if (m_fileCheckThread.joinable())
+        m_fileCheckThread.join();
     m_cache.clear();
     if (m_db.isValid()) {
         m_db.close();
@@ -359,6 +413,9 @@ Result<void> Database::createShadowTables()
 Error Database::dbError(const QString &message, const QSqlQuery *query, const QString &sql) const
 {
     QString detail = query ? query->lastError().text() : m_db.lastError().text();
+    // A damaged file is no connection fault: the details say so first, whatever the caller's message.
+    if (isCorruption(detail))
+        detail = QStringLiteral("数据库文件已损坏，这部分数据无法读取，请从最新的备份恢复数据。\n") + detail;
     if (!sql.isEmpty())
         detail += QStringLiteral("\n") + sql;
     return makeError(message, detail);
@@ -388,6 +445,8 @@ void Database::countStatement()
 
 Result<QSqlQuery> Database::exec(const QString &sql, const QVariantList &params)
 {
+    if (auto r = admit(sql, params); !r)
+        return r.error();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // Statements without values run unprepared: PostgreSQL cannot prepare DDL and utility statements.
@@ -409,6 +468,8 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantList &params)
 
 Result<QSqlQuery> Database::exec(const QString &sql, const QVariantMap &params)
 {
+    if (auto r = admit(sql, params); !r)
+        return r.error();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -425,6 +486,8 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantMap &params)
 
 Result<QVariant> Database::scalar(const QString &sql, const QVariantList &params)
 {
+    if (auto r = admit(sql, params); !r)
+        return r.error();
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
         auto q = std::make_unique<QSqlQuery>(m_db);
@@ -474,6 +537,8 @@ Result<qint64> Database::insert(const QString &sql, const QVariantMap &params)
 Result<void> Database::begin()
 {
     if (m_depth == 0) {
+        if (auto r = writeGate(); !r)
+            return r;
         const QString sql = isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
         QSqlQuery q(m_db);
         countStatement();
@@ -623,6 +688,100 @@ Result<QString> Database::integrityCheck(bool quick)
     return lines.join(QLatin1Char('\n'));
 }
 
+Result<void> Database::admit(const QString &sql, const QVariantList &params)
+{
+    for (const QVariant &v : params)
+        if (const QString refusal = valueRefusal(v); !refusal.isEmpty())
+            return makeError(refusal);
+    if (m_depth == 0 && writesFile(sql))
+        return writeGate();
+    return {};
+}
+
+Result<void> Database::admit(const QString &sql, const QVariantMap &params)
+{
+    return admit(sql, params.values());
+}
+
+Result<void> Database::writeGate()
+{
+    if (waitForFileCheck() == FileState::Damaged)
+        return makeError(kMsgDamagedFileNoWrites);
+    return {};
+}
+
+void Database::startFileCheck(std::function<void(FileState, const QString &)> answered)
+{
+    if (!isSqlite() || m_fileCheckThread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_fileCheck->mutex);
+        m_fileCheck->state = FileState::Checking;
+        m_fileCheck->report.clear();
+    }
+    const QString path = m_spec.path;
+    const QString name = m_name + QStringLiteral("-check");
+    std::shared_ptr<FileCheck> check = m_fileCheck;
+    m_fileCheckThread = std::thread([path, name, check, answered = std::move(answered)]() {
+        FileState state = FileState::Unknown;
+        QString report;
+        {
+            // A connection belongs to the thread that made it: this one is made, used and removed here.
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            c.setDatabaseName(path);
+            c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+            if (!c.open()) {
+                report = c.lastError().text();
+                state = isCorruption(report) ? FileState::Damaged : FileState::Unknown;
+            } else {
+                QSqlQuery q(c);
+                if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                    report = q.lastError().text();
+                    state = isCorruption(report) ? FileState::Damaged : FileState::Unknown;
+                } else {
+                    QStringList lines;
+                    while (q.next())
+                        lines << q.value(0).toString();
+                    report = lines.join(QLatin1Char('\n'));
+                    state = lines == QStringList{QStringLiteral("ok")} ? FileState::Sound : FileState::Damaged;
+                }
+                q.finish();
+                c.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        {
+            std::lock_guard lock(check->mutex);
+            check->state = state;
+            check->report = report;
+        }
+        check->answered.notify_all();
+        if (answered && QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [answered, state, report] { answered(state, report); },
+                Qt::QueuedConnection);
+    });
+}
+
+Database::FileState Database::fileState() const
+{
+    std::lock_guard lock(m_fileCheck->mutex);
+    return m_fileCheck->state;
+}
+
+Database::FileState Database::waitForFileCheck()
+{
+    std::unique_lock lock(m_fileCheck->mutex);
+    m_fileCheck->answered.wait(lock, [this] { return m_fileCheck->state != FileState::Checking; });
+    return m_fileCheck->state;
+}
+
+QString Database::fileCheckReport() const
+{
+    std::lock_guard lock(m_fileCheck->mutex);
+    return m_fileCheck->report;
+}
+
 Result<void> Database::backupTo(const QString &file)
 {
     const QString part = file + QStringLiteral(".part");
@@ -661,7 +820,11 @@ Result<void> Database::backupTo(const QString &file)
             args << QStringLiteral("-p") << QString::number(m_spec.port);
         if (!m_spec.user.isEmpty())
             args << QStringLiteral("-U") << m_spec.user;
-        args << m_spec.database;
+        // The name as a quoted connection parameter: a bare name starting with "-" would be read
+        // as an option, and one with "=" as a connection string.
+        QString quoted = m_spec.database;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        args << QStringLiteral("--dbname=dbname='%1'").arg(quoted);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!m_spec.password.isEmpty())
             env.insert(QStringLiteral("PGPASSWORD"), m_spec.password);
@@ -687,7 +850,7 @@ Result<void> Database::compact()
     m_cache.clear();
     auto r = exec(isSqlite() ? QStringLiteral("VACUUM") : QStringLiteral("VACUUM (ANALYZE)"));
     if (!r)
-        return makeError(QStringLiteral("压缩数据库失败！"), r.error().detail);
+        return r.error().detail.isEmpty() ? r.error() : makeError(QStringLiteral("压缩数据库失败！"), r.error().detail);
     if (isSqlite()) {
         // VACUUM writes every page through the WAL; truncate it, or the disk the compaction freed
         // stays taken by a -wal file as large as the database until the last connection closes.

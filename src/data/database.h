@@ -9,9 +9,12 @@
 #include <QDate>
 #include <QVariant>
 
+#include <condition_variable>
 #include <functional>
-#include <unordered_map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvik {
@@ -105,6 +108,17 @@ public:
     Result<void> compact();
     Result<QString> integrityCheck(bool quick = false); // "ok" when sound
 
+    // The file's own check (SQLite): PRAGMA quick_check on a read-only connection of its own in a
+    // thread, so opening a large database does not wait for it. Writes wait for its answer (BEGIN,
+    // and a statement that changes the file outside a transaction); a damaged file refuses every
+    // write from then on, reads go on. `answered` runs on the main thread once the answer is known.
+    // PostgreSQL checks its own files: nothing is started there.
+    enum class FileState { Unchecked, Checking, Sound, Damaged, Unknown };
+    void startFileCheck(std::function<void(FileState state, const QString &report)> answered = {});
+    FileState fileState() const;
+    FileState waitForFileCheck();
+    QString fileCheckReport() const; // what quick_check said, when it found damage
+
     // SQLite files on NFS/CIFS and the like: their locks cannot be trusted.
     static bool isNetworkFileSystem(const QString &path);
     static bool isNetworkFsType(long fsType);
@@ -121,6 +135,11 @@ private:
     Result<void> createShadowTables();
     Error dbError(const QString &message, const QSqlQuery *query, const QString &sql) const;
     void countStatement();
+    // Refuses a statement whose values cannot be stored alike on both engines, or that writes a
+    // damaged file (and holds a write until the file check has answered).
+    Result<void> admit(const QString &sql, const QVariantList &params);
+    Result<void> admit(const QString &sql, const QVariantMap &params);
+    Result<void> writeGate();
 
     ConnectionSpec m_spec;
     QString m_target;
@@ -132,7 +151,19 @@ private:
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_cache;
     qint64 m_statements = 0;
     std::function<void(qint64)> m_statementHook;
+
+    struct FileCheck {
+        mutable std::mutex mutex;
+        std::condition_variable answered;
+        FileState state = FileState::Unchecked;
+        QString report;
+    };
+    std::shared_ptr<FileCheck> m_fileCheck = std::make_shared<FileCheck>();
+    std::thread m_fileCheckThread;
 };
+
+// The refusal of a write into a file the check found damaged.
+extern const QString kMsgDamagedFileNoWrites;
 
 class Transaction {
 public:

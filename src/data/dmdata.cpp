@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QDateTime>
 
 #include <iconv.h>
 
@@ -17,7 +19,22 @@ namespace tarvik {
 
 TdmData *dmData = nullptr;
 
-TdmData::TdmData(std::unique_ptr<Database> db) : m_db(std::move(db)) {}
+void showFailure(const QString &operationMessage, const Error &error)
+{
+    if (error.detail.isEmpty())
+        ShowMsg(error.message, MsgWarning); // a refusal: its message is the user's
+    else
+        ShowMsg(operationMessage, MsgError, error.detail);
+}
+
+Error saveFailure(const Error &cause)
+{
+    if (cause.detail.isEmpty())
+        return cause;
+    return makeError(kMsgSaveFailed, cause.detail);
+}
+
+TdmData::TdmData(std::unique_ptr<Database> db) : m_db(std::move(db)), m_alive(std::make_shared<bool>(true)) {}
 
 TdmData::~TdmData()
 {
@@ -35,7 +52,7 @@ bool TdmData::ExecSql(const QString &sql, const QVariantList &params)
 {
     auto r = m_db->exec(sql, params);
     if (!r) {
-        ShowMsg(kMsgOpFailed, MsgError, r.error().detail);
+        showFailure(kMsgOpFailed, r.error());
         return false;
     }
     return true;
@@ -51,7 +68,7 @@ bool TdmData::DeleteRecordById(const QString &table, const QVariant &id)
     }
     auto r = m_db->exec(QStringLiteral("DELETE FROM %1 WHERE F_ID = ?").arg(def->name), {id});
     if (!r) {
-        ShowMsg(kMsgDeleteFailed, MsgError, r.error().detail);
+        showFailure(kMsgDeleteFailed, r.error());
         return false;
     }
     return true;
@@ -61,7 +78,7 @@ QString TdmData::QueryText(const QString &sql, const QVariantList &params)
 {
     auto r = m_db->scalar(sql, params);
     if (!r) {
-        ShowMsg(kMsgOpFailed, MsgError, r.error().detail);
+        showFailure(kMsgOpFailed, r.error());
         return {};
     }
     if (r->metaType().id() == QMetaType::QDate)
@@ -73,7 +90,7 @@ double TdmData::QueryFloat(const QString &sql, const QVariantList &params)
 {
     auto r = m_db->scalar(sql, params);
     if (!r) {
-        ShowMsg(kMsgOpFailed, MsgError, r.error().detail);
+        showFailure(kMsgOpFailed, r.error());
         return 0;
     }
     return r->toDouble();
@@ -83,7 +100,7 @@ int TdmData::QueryInt(const QString &sql, const QVariantList &params)
 {
     auto r = m_db->scalar(sql, params);
     if (!r) {
-        ShowMsg(kMsgOpFailed, MsgError, r.error().detail);
+        showFailure(kMsgOpFailed, r.error());
         return 0;
     }
     return r->toInt();
@@ -93,7 +110,7 @@ bool TdmData::OpenQuery(const QString &sql, const QVariantList &params, RowSet &
 {
     auto r = set.open(*m_db, sql, params);
     if (!r) {
-        ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
+        showFailure(kMsgOpenFailed, r.error());
         return false;
     }
     return true;
@@ -105,7 +122,7 @@ bool TdmData::FillComboItems(const QString &sql, const QVariantList &params, QCo
     combo->clear();
     auto r = m_db->exec(sql, params);
     if (!r) {
-        ShowMsg(kMsgOpFailed, MsgError, r.error().detail);
+        showFailure(kMsgOpFailed, r.error());
         return false;
     }
     while (r->next()) {
@@ -221,6 +238,65 @@ bool TdmData::BackupDue(int policy, const QDate &day)
 QString TdmData::BackupFileName(const QString &folder, const QDate &day)
 {
     return QDir(folder).filePath(QStringLiteral("dp") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".back"));
+}
+
+void TdmData::StartFileCheck(Teller tell)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_db->startFileCheck([this, alive, tell](Database::FileState state, const QString &report) {
+        if (alive.expired() || state != Database::FileState::Damaged)
+            return;
+        QStringList lines = report.split(QLatin1Char('\n'));
+        if (lines.size() > 20)
+            lines = lines.mid(0, 20) << QStringLiteral("...");
+        if (tell)
+            tell(DamagedFileMessage(), lines.join(QLatin1Char('\n')));
+        else
+            ShowMsg(DamagedFileMessage(), MsgError, lines.join(QLatin1Char('\n')));
+    });
+}
+
+QString TdmData::NewestBackup(const QString &folder)
+{
+    if (folder.trimmed().isEmpty())
+        return {};
+    // "dp" + yyyyMMdd + ".back": the newest by the date in its name, then by the file's time.
+    static const QRegularExpression dated(QStringLiteral("^dp\\d{8}\\.back$"), QRegularExpression::CaseInsensitiveOption);
+    QFileInfo newest;
+    for (const QFileInfo &fi : QDir(folder).entryInfoList({QStringLiteral("dp*.back")}, QDir::Files)) {
+        if (!newest.exists()) {
+            newest = fi;
+            continue;
+        }
+        const bool a = dated.match(fi.fileName()).hasMatch(), b = dated.match(newest.fileName()).hasMatch();
+        if (a != b ? a : (a ? fi.fileName().compare(newest.fileName(), Qt::CaseInsensitive) > 0
+                            : fi.lastModified() > newest.lastModified()))
+            newest = fi;
+    }
+    return newest.exists() ? QDir::toNativeSeparators(newest.absoluteFilePath()) : QString();
+}
+
+QString TdmData::DamagedFileMessage()
+{
+    const QString file = m_db->spec().display();
+    auto folder = m_db->scalar(QStringLiteral("SELECT F_BakPath FROM SysInfo"));
+    const QString backupFolder = folder ? folder->toString().trimmed() : QString();
+    QString where;
+    if (backupFolder.isEmpty()) {
+        where = QStringLiteral("系统设置中没有设置备份文件夹，请找到最近一次备份的“dp日期.back”文件。");
+    } else if (const QString newest = NewestBackup(backupFolder); newest.isEmpty()) {
+        where = QStringLiteral("备份文件夹“%1”中没有备份文件，请找到最近一次备份的“dp日期.back”文件。")
+                    .arg(QDir::toNativeSeparators(backupFolder));
+    } else {
+        where = QStringLiteral("最新的备份是“%1”（%2）。")
+                    .arg(newest, QFileInfo(newest).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    }
+    return QStringLiteral("数据库文件“%1”已损坏：完整性检查发现了错误。\n"
+                          "为防止损坏扩大，程序不再向它保存任何修改；已有的数据仍可查看和导出。\n\n"
+                          "请从最新的备份恢复数据。%2\n"
+                          "恢复方法：使用“系统管理 → 数据备份恢复”；或者退出程序，把备份文件复制为“%1”，"
+                          "并删除它旁边的“%3-wal”和“%3-shm”文件（如果有）。")
+        .arg(file, where, QFileInfo(file).fileName());
 }
 
 void TdmData::AutoBackup()

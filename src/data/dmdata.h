@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -45,6 +46,14 @@ public:
     Result<double> LastGoodPrice(const QString &itemCode, const QString &excludedBill, int billKind);
     Result<double> LastProductPrice(const QString &itemCode, const QString &excludedBill, int billKind);
 
+    // Starts the file check of the open database in the background (Database::startFileCheck): a
+    // damaged file is told (an error box by default) with the way back, the newest backup.
+    using Teller = std::function<void(const QString &message, const QString &detail)>;
+    void StartFileCheck(Teller tell = {});
+    QString DamagedFileMessage();
+    // The newest "dp*.back" file of a backup folder (empty when there is none).
+    static QString NewestBackup(const QString &folder);
+
     void AutoBackup();
     static bool BackupDue(int policy, const QDate &day);
     static QString BackupFileName(const QString &folder, const QDate &day);
@@ -56,6 +65,7 @@ public:
 
 private:
     std::unique_ptr<Database> m_db;
+    std::shared_ptr<bool> m_alive; // a late answer of the file check finds out whether this still lives
 };
 
 // The one data module of the program (null before start-up connects).
@@ -66,6 +76,13 @@ inline const QString kMsgOpFailed = QStringLiteral("操作失败，请检查数�
 inline const QString kMsgOpenFailed = QStringLiteral("打开操作失败，请检查数据连接... ");
 inline const QString kMsgDeleteFailed = QStringLiteral("删除操作失败，请检查数据连接... ");
 inline const QString kMsgSaveFailed = QStringLiteral("保存失败，请检测数据库连接！");
+
+// A failure as a message box shows it: a refusal (no driver detail: a value out of range, a text the
+// database cannot hold, a damaged file) by its own message; a database failure by the operation's
+// message with the driver's text.
+void showFailure(const QString &operationMessage, const Error &error);
+// A failed save as the stores return it: a refusal unchanged, a database failure as kMsgSaveFailed.
+Error saveFailure(const Error &cause);
 
 // Text in the GBK code page (the stored form of passwords is built from it).
 QByteArray toGbk(const QString &text);

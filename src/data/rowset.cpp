@@ -1,6 +1,7 @@
 #include "data/rowset.h"
 
 #include "data/grid/displayformat.h"
+#include "data/valuerules.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -8,9 +9,11 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QPointer>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 
@@ -63,8 +66,13 @@ Result<void> RowSet::load(QSqlQuery &q)
 {
     const QSqlRecord rec = q.record();
     m_fields.clear();
-    for (int i = 0; i < rec.count(); ++i)
+    m_numeric.clear();
+    for (int i = 0; i < rec.count(); ++i) {
         m_fields << rec.fieldName(i);
+        // The declared type (SQLite: the column's; PostgreSQL: the result's), known even without rows.
+        if (isNumericValue(QVariant(rec.field(i).metaType())))
+            m_numeric.insert(i);
+    }
     rebuildIndex();
     m_rows.clear();
     m_removed.clear();
@@ -90,6 +98,7 @@ Result<void> RowSet::load(QSqlQuery &q)
 void RowSet::setFields(const QStringList &fields)
 {
     m_fields = fields;
+    m_numeric.clear();
     rebuildIndex();
     m_rows.clear();
     m_removed.clear();
@@ -104,6 +113,7 @@ void RowSet::setFields(const QStringList &fields)
 void RowSet::close()
 {
     m_fields.clear();
+    m_numeric.clear();
     m_index.clear();
     m_rows.clear();
     m_removed.clear();
@@ -184,6 +194,16 @@ void RowSet::setValue(int row, int field, const QVariant &v)
         return;
     slot = v;
     emit valueChanged(row, field);
+}
+
+bool RowSet::isNumericField(int field) const
+{
+    return m_numeric.contains(field);
+}
+
+void RowSet::setFieldCaption(const QString &field, const QString &caption)
+{
+    m_captions.insert(field.toLower(), caption);
 }
 
 void RowSet::setValue(int row, const QString &field, const QVariant &v)
@@ -418,23 +438,68 @@ void RowSet::sort(const QString &field, Qt::SortOrder order)
 
 namespace {
 
-QVariant columnValue(const ColumnDef &col, const QVariant &v, Engine engine)
+// The value as the column stores it, or the refusal of a value it cannot hold alike on both
+// engines: a number out of range (or text that is no number: PostgreSQL would read "NaN" from it),
+// a whole number that is not one, a text with a NUL.
+QVariant columnValue(const ColumnDef &col, const QString &label, const QVariant &v, Engine engine, QString *refusal)
 {
     if (v.isNull())
         return v;
+    auto number = [&]() -> std::optional<double> {
+        if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
+            const QString text = v.toString();
+            auto parsed = parseTypedNumber(text);
+            if (!parsed) {
+                *refusal = notANumberRefusal(label, text);
+                return std::nullopt;
+            }
+            return *parsed;
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) {
+            *refusal = notANumberRefusal(label, v.toString());
+            return std::nullopt;
+        }
+        return d;
+    };
     switch (col.type) {
     case ColType::Currency:
-        return engine == Engine::SQLite ? QVariant(roundMoney(v.toDouble())) : v;
+    case ColType::Double:
+    case ColType::Long: {
+        if (v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty())
+            return QVariant();
+        const auto d = number();
+        if (!d)
+            return {};
+        if (!isStorableNumber(*d)) {
+            *refusal = numberRefusal(label, *d);
+            return {};
+        }
+        if (col.type == ColType::Long) {
+            // INTEGER is 32 bits on PostgreSQL.
+            if (*d != std::trunc(*d) || std::fabs(*d) > 2147483647.0) {
+                *refusal = notANumberRefusal(label, v.toString());
+                return {};
+            }
+            return QVariant(qint64(*d));
+        }
+        if (col.type == ColType::Currency && engine == Engine::SQLite)
+            return QVariant(roundMoney(*d));
+        return QVariant(*d);
+    }
     case ColType::Date: {
         const QDate d = toDate(v);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case ColType::Bool:
         return QVariant(v.toBool());
-    case ColType::Long:
-    case ColType::Double:
-        if (v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty())
-            return QVariant();
+    case ColType::Text:
+    case ColType::Memo:
+        if (!isStorableText(v.toString())) {
+            *refusal = textRefusal(label);
+            return {};
+        }
         return v;
     default:
         return v;
@@ -449,6 +514,11 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
     Q_ASSERT_X(def, "RowSet::applyUpdates", qPrintable(table));
     if (!def)
         return makeError(QStringLiteral("保存失败，请检测数据库连接！"), QStringLiteral("unknown table ") + table);
+    // The key names a column of the table (it is part of the statement's text, not a value).
+    const ColumnDef *keyColumn = def->column(key);
+    if (!keyColumn)
+        return makeError(QStringLiteral("保存失败，请检测数据库连接！"),
+                         QStringLiteral("%1 is no column of %2").arg(key, def->name));
     const int keyField = fieldIndex(key);
     if (!hasPendingChanges())
         return {};
@@ -461,6 +531,16 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
     const bool automaticId = idColumn && idColumn->type == ColType::Auto;
     const int idField = fieldIndex(QStringLiteral("F_ID"));
 
+    // A value no engine may be sent is refused naming its row and field (the caption a grid gave it).
+    auto fieldLabel = [this](int field) {
+        const QString caption = m_captions.value(m_fields[field].toLower());
+        return caption.isEmpty() ? m_fields[field] : caption;
+    };
+    auto refuseRow = [this](const Row &row, const QString &refusal) -> Result<void> {
+        const qsizetype at = &row - m_rows.data();
+        return makeError(QStringLiteral("第 %1 行：").arg(at + 1) + refusal);
+    };
+
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
@@ -472,7 +552,7 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
         if (k.isNull()) // a delete that cannot find its row must not pass for saved
             return makeError(QStringLiteral("保存失败，请检测数据库连接！"),
                              QStringLiteral("a deleted row of %1 has no %2").arg(def->name, key));
-        auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(def->name, key), {k});
+        auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(def->name, keyColumn->name), {k});
         if (!r)
             return r.error();
     }
@@ -488,7 +568,10 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
                 const ColumnDef *col = def->column(m_fields[i]);
                 if (!col || col->type == ColType::Auto)
                     continue;
-                const QVariant v = columnValue(*col, row.values[i], db.engine());
+                QString refusal;
+                const QVariant v = columnValue(*col, fieldLabel(i), row.values[i], db.engine(), &refusal);
+                if (!refusal.isEmpty())
+                    return refuseRow(row, refusal);
                 if (v.isNull())
                     continue;
                 cols << col->name;
@@ -519,13 +602,17 @@ Result<void> RowSet::applyUpdates(Database &db, const QString &table, const QStr
                 const ColumnDef *col = def->column(m_fields[i]);
                 if (!col || col->type == ColType::Auto)
                     continue;
+                QString refusal;
+                const QVariant v = columnValue(*col, fieldLabel(i), row.values[i], db.engine(), &refusal);
+                if (!refusal.isEmpty())
+                    return refuseRow(row, refusal);
                 sets << col->name + QStringLiteral(" = ?");
-                vals << columnValue(*col, row.values[i], db.engine());
+                vals << v;
             }
             if (sets.isEmpty())
                 continue;
             vals << k;
-            auto r = db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(def->name, sets.join(QLatin1Char(',')), key), vals);
+            auto r = db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(def->name, sets.join(QLatin1Char(',')), keyColumn->name), vals);
             if (!r)
                 return r.error();
         }

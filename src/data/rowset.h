@@ -3,6 +3,7 @@
 #include "data/database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -36,6 +37,10 @@ public:
     int fieldIndex(const QString &name) const; // case-insensitive, -1 when absent
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     int addField(const QString &name); // an extra field, null in every row
+    // A field the statement declares a number (known without any row).
+    bool isNumericField(int field) const;
+    // The name a message gives a field ("数量" for F_Amount); grids set their column titles.
+    void setFieldCaption(const QString &field, const QString &caption);
 
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -112,6 +117,8 @@ private:
     bool m_useNamed = false;
     QStringList m_fields;
     QHash<QString, int> m_index;
+    QHash<QString, QString> m_captions; // lower-case field -> caption
+    QSet<int> m_numeric;
     std::vector<Row> m_rows;
     std::vector<Removed> m_removed;
     int m_current = -1;

@@ -218,7 +218,7 @@ Result<void> CategoryStore::insert(const tNodeData &node, const QString &flag)
     auto r = m_db.exec(QStringLiteral("INSERT INTO t_treecode (F_code, F_name, F_likecode, F_flag) VALUES (?, ?, ?, ?)"),
                        {node.code, node.name, node.path, flag});
     if (!r)
-        return makeError(kMsgTreeWriteFailed, r.error().detail);
+        return r.error().detail.isEmpty() ? r.error() : makeError(kMsgTreeWriteFailed, r.error().detail);
     return {};
 }
 
@@ -229,7 +229,7 @@ Result<void> CategoryStore::rename(const QString &code, const QString &flag, con
     auto r = m_db.exec(QStringLiteral("UPDATE t_treecode SET F_name = ?, F_likecode = ? WHERE F_code = ? AND F_flag = ?"),
                        {name, path, code, flag});
     if (!r)
-        return makeError(kMsgTreeWriteFailed, r.error().detail);
+        return r.error().detail.isEmpty() ? r.error() : makeError(kMsgTreeWriteFailed, r.error().detail);
     return {};
 }
 
@@ -240,7 +240,7 @@ Result<void> CategoryStore::removeSubtree(const QString &code, const QString &fl
     auto r = m_db.exec(QStringLiteral("DELETE FROM t_treecode WHERE F_code LIKE ? ESCAPE '\\' AND F_flag = ?"),
                        {Database::likePattern(code, Database::Match::Prefix), flag});
     if (!r)
-        return makeError(kMsgOpFailed, r.error().detail);
+        return r.error().detail.isEmpty() ? r.error() : makeError(kMsgOpFailed, r.error().detail);
     return {};
 }
 

@@ -151,7 +151,7 @@ void TFrmCodeMan::deleteEntry()
         return;
     rows->remove(row);
     if (auto r = CodeListStore(dmData->db()).save(*rows, m_type); !r) {
-        ShowMsg(kMsgSaveFailed, MsgError, r.error().detail);
+        showFailure(kMsgSaveFailed, r.error());
         rows->cancelUpdates(); // the entry is still stored: show it again
     }
     panels[2]->setText(QStringLiteral("记录数：%1").arg(rows->count()));
@@ -164,7 +164,7 @@ bool TFrmCodeMan::saveEntries()
     grid->commitEdit();
     if (auto r = CodeListStore(dmData->db()).save(*rows, m_type); !r) {
         // Nothing was written: the typed entries stay on screen for another try.
-        ShowMsg(kMsgSaveFailed, MsgError, r.error().detail);
+        showFailure(kMsgSaveFailed, r.error());
         return false;
     }
     setEditing(false);

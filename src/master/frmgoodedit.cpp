@@ -380,10 +380,27 @@ bool TFrmGoodEdit::save()
 {
     GoodsStore store(dmData->db());
     const GoodsRecord g = record();
+    // A number beyond the stored range (typed, or a total computed from price and quantity) or a
+    // text the database cannot hold is refused first, naming its box.
+    QList<NumberBox *> numbers;
+    for (QDoubleSpinBox *b : {rceHdepot, rceDdepot, cePrice1, cePrice2, rceAmount, cePrice, ceTotalPrice})
+        numbers << static_cast<NumberBox *>(b);
+    for (QDoubleSpinBox *b : rceSZ)
+        numbers << static_cast<NumberBox *>(b);
+    QString refused;
+    if (NumberBox *box = NumberBox::firstRefusal(numbers, &refused)) {
+        ShowMsg(refused, MsgWarning);
+        box->setFocus();
+        return false;
+    }
+    if (refused = GoodsStore::valueRefusal(g); !refused.isEmpty()) {
+        ShowMsg(refused, MsgWarning);
+        return false;
+    }
     const bool autoCode = m_mode == NewMode && cbCode->isChecked();
     auto check = store.checkCode(g, m_mode == NewMode, autoCode);
     if (!check) {
-        ShowMsg(kMsgSaveFailed, MsgError, check.error().detail);
+        showFailure(kMsgSaveFailed, check.error());
         return false;
     }
     auto refuse = [this](const QString &message) {

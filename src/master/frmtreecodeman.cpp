@@ -180,7 +180,7 @@ void TFrmTreeCodeMan::addNode(bool child)
 
     const tNodeData added{int(code->size()), *code, name, path};
     if (auto r = CategoryStore(dmData->db()).insert(added, m_flag); !r) {
-        ShowMsg(kMsgTreeWriteFailed, MsgError, r.error().detail);
+        showFailure(kMsgTreeWriteFailed, r.error());
         return;
     }
     QTreeWidgetItem *parent = child ? selected : selected->parent();
@@ -207,7 +207,7 @@ void TFrmTreeCodeMan::changeNode()
     if (newPath.trimmed().toLower() == oldPath.trimmed().toLower())
         return;
     if (auto r = CategoryStore(dmData->db()).rename(at.code, m_flag, name, newPath); !r) {
-        ShowMsg(kMsgTreeWriteFailed, MsgError, r.error().detail);
+        showFailure(kMsgTreeWriteFailed, r.error());
         return;
     }
     selected->setText(0, name);

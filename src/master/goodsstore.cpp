@@ -3,6 +3,7 @@
 #include "data/dmdata.h"
 #include "data/rowset.h"
 #include "data/session.h"
+#include "data/valuerules.h"
 #include "master/categorytree.h"
 
 namespace tarvik {
@@ -192,13 +193,34 @@ const QString kColumns = QStringLiteral("F_code, F_name, F_PYcode, F_spec, F_typ
 
 Error saveError(const Error &e)
 {
-    return makeError(kMsgSaveFailed, e.detail.isEmpty() ? e.message : e.detail);
+    return saveFailure(e);
 }
 
 } // namespace
 
+QString GoodsStore::valueRefusal(const GoodsRecord &g)
+{
+    QList<QPair<QString, QVariant>> fields = {
+        {QStringLiteral("原料编码"), g.code},       {QStringLiteral("原料名称"), g.name},
+        {QStringLiteral("条码"), g.pycode},         {QStringLiteral("类型"), g.type},
+        {QStringLiteral("规格"), g.spec},           {QStringLiteral("产地"), g.address},
+        {QStringLiteral("单位"), g.unit},           {QStringLiteral("最高库存"), g.hdepot},
+        {QStringLiteral("最低库存"), g.ddepot},     {QStringLiteral("参考单价A"), g.price1},
+        {QStringLiteral("参考单价B"), g.price2},    {QStringLiteral("期初数量"), g.amount},
+        {QStringLiteral("单价"), g.price},          {QStringLiteral("金额"), g.totalPrice},
+        {QStringLiteral("备注"), g.memo}};
+    const auto &captions = systemOptions().CustomCaptions;
+    for (int i = 0; i < 5; ++i)
+        fields.append({captions[size_t(i)], g.zf[size_t(i)]});
+    for (int i = 0; i < 3; ++i)
+        fields.append({captions[size_t(5 + i)], g.sz[size_t(i)]});
+    return fieldRefusal(fields);
+}
+
 Result<qint64> GoodsStore::saveNew(const GoodsRecord &record, bool autoCode)
 {
+    if (const QString refused = valueRefusal(record); !refused.isEmpty())
+        return makeError(refused);
     Transaction tx(m_db);
     if (!tx.ok())
         return saveError(tx.error());
@@ -227,6 +249,8 @@ Result<void> GoodsStore::saveChange(const GoodsRecord &record, const QString &ol
 {
     const QString oldCode = oldCodeText.trimmed();
     const QString newCode = record.code.trimmed();
+    if (const QString refused = valueRefusal(record); !refused.isEmpty())
+        return makeError(refused);
     Transaction tx(m_db);
     if (!tx.ok())
         return saveError(tx.error());

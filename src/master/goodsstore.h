@@ -81,6 +81,10 @@ public:
     // Empty when the record may be saved, else the message to show (the code box gets the focus).
     Result<QString> checkCode(const GoodsRecord &record, bool isNew, bool autoCode);
 
+    // Why the record's values cannot be stored (empty when they can): a number out of the stored
+    // range or a text with a NUL, naming the editor's field. saveNew and saveChange refuse such a record.
+    static QString valueRefusal(const GoodsRecord &record);
+
     // New material; the state of "自动" is kept as the option of automatic codes.
     Result<qint64> saveNew(const GoodsRecord &record, bool autoCode);
     // Changed material: its row, and in the same transaction the copies of the

@@ -10,6 +10,10 @@ namespace tarvik {
 // the focus it shows the value held in full, so that a value is never cut to the places shown:
 // opening a record and confirming it unchanged writes back what was stored. valueChanged() means
 // a change: Enter on a box whose text gives the value held signals nothing.
+// What may be typed is a finite number within the stored range (valuerules.h): anything else is
+// refused when the box is left or Enter is pressed, with a message naming the box by its label, and
+// the box goes back to the value it held before. A value set by the program (a total) is not cut to the range: the
+// editor's save refuses it through firstRefusal().
 class NumberBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
@@ -26,6 +30,13 @@ public:
     void setDisplayFormat(const QString &picture);
     QString displayFormat() const { return m_picture; }
 
+    // The name messages give the box: set, or the text of the label whose buddy it is.
+    void setCaption(const QString &caption) { m_caption = caption; }
+    QString caption() const;
+
+    // The first of the boxes whose value cannot be stored, with the message naming it.
+    static NumberBox *firstRefusal(const QList<NumberBox *> &boxes, QString *message);
+
     QString textFromValue(double value) const override;
     double valueFromText(const QString &text) const override;
     QValidator::State validate(QString &input, int &pos) const override;
@@ -37,8 +48,13 @@ protected:
 
 private:
     void redraw();
+    // The message for a complete number typed beyond the stored range (empty when there is none).
+    QString typedRefusal() const;
+    void restore();
 
     QString m_picture;
+    QString m_caption;
+    double m_valueAtFocusIn = 0;
     bool m_editing = false;
 };
 

@@ -142,7 +142,7 @@ Result<qint64> PartnerStore::save(PartnerKind kind, PartnerEditMode mode, const 
 {
     auto refused = refusal(kind, mode, in);
     if (!refused)
-        return Error{kMsgSaveFailed, refused.error().detail};
+        return saveFailure(refused.error());
     if (!refused->isEmpty())
         return makeError(*refused);
 
@@ -154,7 +154,7 @@ Result<qint64> PartnerStore::save(PartnerKind kind, PartnerEditMode mode, const 
                                  in.enrol.trimmed(),    in.empName.trimmed()};
     Transaction tx(m_db);
     if (!tx.ok())
-        return Error{kMsgSaveFailed, tx.error().detail};
+        return saveFailure(tx.error());
     qint64 id = in.id;
     if (mode == PartnerEditMode::Change) {
         QVariantList params = fields;
@@ -165,7 +165,7 @@ Result<qint64> PartnerStore::save(PartnerKind kind, PartnerEditMode mode, const 
                                           "F_homepage = ?, F_Email = ?, F_Enrol = ?, F_empName = ? WHERE F_ID = ?"),
                            params);
         if (!r)
-            return Error{kMsgSaveFailed, r.error().detail};
+            return saveFailure(r.error());
     } else {
         QVariantList params = {in.code.trimmed()};
         params << fields << int(kind);
@@ -176,11 +176,11 @@ Result<qint64> PartnerStore::save(PartnerKind kind, PartnerEditMode mode, const 
                                             "?, ?)"),
                              params);
         if (!r)
-            return Error{kMsgSaveFailed, r.error().detail};
+            return saveFailure(r.error());
         id = *r;
     }
     if (auto c = tx.commit(); !c)
-        return Error{kMsgSaveFailed, c.error().detail};
+        return saveFailure(c.error());
     return id;
 }
 

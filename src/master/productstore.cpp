@@ -3,6 +3,7 @@
 #include "data/dmdata.h"
 #include "data/rowset.h"
 #include "data/schema.h"
+#include "data/valuerules.h"
 #include "master/categorytree.h"
 
 namespace tarvik {
@@ -174,9 +175,25 @@ Result<QString> ProductStore::refusal(ProductEditMode mode, const ProductRecord 
 
 Result<qint64> ProductStore::save(ProductEditMode mode, const ProductRecord &in, RowSet &lines)
 {
+    if (const QString refused = fieldRefusal({{QStringLiteral("产品编号"), in.code},
+                                              {QStringLiteral("拼音编码"), in.pyCode},
+                                              {QStringLiteral("产品名称"), in.name},
+                                              {QStringLiteral("产品类型"), in.type},
+                                              {QStringLiteral("规格"), in.spec},
+                                              {QStringLiteral("单位"), in.unit},
+                                              {QStringLiteral("期初数量"), in.amount},
+                                              {QStringLiteral("单价"), in.price},
+                                              {QStringLiteral("金额"), in.totalPrice},
+                                              {QStringLiteral("参考价一"), in.price1},
+                                              {QStringLiteral("参考价二"), in.price2},
+                                              {QStringLiteral("库存上限"), in.deptUp},
+                                              {QStringLiteral("库存下限"), in.deptDown},
+                                              {QStringLiteral("备注信息"), in.memo}});
+        !refused.isEmpty())
+        return makeError(refused);
     auto refused = refusal(mode, in);
     if (!refused)
-        return Error{kMsgSaveFailed, refused.error().detail};
+        return saveFailure(refused.error());
     if (!refused->isEmpty())
         return makeError(*refused);
 
@@ -195,9 +212,9 @@ Result<qint64> ProductStore::save(ProductEditMode mode, const ProductRecord &in,
 
     Transaction tx(m_db);
     if (!tx.ok())
-        return Error{kMsgSaveFailed, tx.error().detail};
+        return saveFailure(tx.error());
     if (auto r = lines.applyUpdates(m_db, QStringLiteral("ProductDetail")); !r)
-        return Error{kMsgSaveFailed, r.error().detail};
+        return saveFailure(r.error());
 
     qint64 id = in.id;
     if (mode == ProductEditMode::Change) {
@@ -209,7 +226,7 @@ Result<qint64> ProductStore::save(ProductEditMode mode, const ProductRecord &in,
                                           "F_flag = ? WHERE F_ID = ?"),
                            params);
         if (!r)
-            return Error{kMsgSaveFailed, r.error().detail};
+            return saveFailure(r.error());
 
         // Launches and product bill lines carry copies of the product's texts; plan lines keep theirs.
         const QVariantList copy = {in.name.trimmed(), in.type.trimmed(), in.spec.trimmed(), in.unit.trimmed(), code};
@@ -217,7 +234,7 @@ Result<qint64> ProductStore::save(ProductEditMode mode, const ProductRecord &in,
                                            "WHERE F_code = ?"),
                             copy);
         if (!tc)
-            return Error{kMsgSaveFailed, tc.error().detail};
+            return saveFailure(tc.error());
         auto bills = m_db.exec(
             QStringLiteral("UPDATE DepotD SET F_GoodName = ?, F_type = ?, F_spec = ?, F_unit = ? "
                            "WHERE F_GoodCode = ? AND ("
@@ -225,18 +242,18 @@ Result<qint64> ProductStore::save(ProductEditMode mode, const ProductRecord &in,
                            "OR F_Code IN (SELECT F_Code FROM DepotM WHERE F_Flag IN (3, -3, 5, -5)))"),
             copy);
         if (!bills)
-            return Error{kMsgSaveFailed, bills.error().detail};
+            return saveFailure(bills.error());
     } else {
         auto r = m_db.insert(QStringLiteral("INSERT INTO Product (F_PYcode, F_code, F_name, F_type, F_spec, F_amount, "
                                             "F_unit, F_price, F_totalprice, F_price1, F_price2, F_deptUp, F_deptDown, "
                                             "F_Memo1, F_flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                              header);
         if (!r)
-            return Error{kMsgSaveFailed, r.error().detail};
+            return saveFailure(r.error());
         id = *r;
     }
     if (auto c = tx.commit(); !c)
-        return Error{kMsgSaveFailed, c.error().detail};
+        return saveFailure(c.error());
     return id;
 }
 

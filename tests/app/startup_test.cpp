@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 
 using namespace tarvik;
 using namespace tarvik::app;
@@ -248,6 +249,29 @@ TEST_F(StartupTest, an_unreachable_server_is_explained_before_the_file_dialog_an
     EXPECT_FALSE(m_prompts.shown[0].detail.trimmed().isEmpty());
     EXPECT_EQ(m_prompts.fileDialogs.size(), 1);
     EXPECT_EQ(config().readString(kSectionConfig, kKeyDataSource), uri);
+}
+
+TEST_F(StartupTest, a_damaged_database_is_told_once_the_splash_is_gone_and_takes_no_writes)
+{
+    const QString def = makeDatabase(QStringLiteral("data/Korvel.db"));
+    {
+        auto db = Database::open(def);
+        ASSERT_TRUE(db.ok());
+        test::fillWithMaterials(**db);
+    }
+    test::damageSqlitePages(def);
+    m_prompts.answerDialog(typeLogin({{QStringLiteral("000"), QString()}}));
+    Startup s;
+    ASSERT_TRUE(s.start()) << m_prompts.texts().join('\n').toStdString();
+    for (int i = 0; i < 250 && m_prompts.shown.isEmpty(); ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(m_prompts.shown.size(), 1);
+    EXPECT_EQ(m_prompts.shown[0].kind, MsgError);
+    EXPECT_TRUE(m_prompts.shown[0].text.contains(QStringLiteral("已损坏"))) << m_prompts.shown[0].text.toStdString();
+    auto write = dmData->db().exec(QStringLiteral("INSERT INTO t_code (F_type, F_name) VALUES ('unit', '箱')"));
+    ASSERT_FALSE(write.ok());
+    EXPECT_EQ(write.message(), kMsgDamagedFileNoWrites);
+    s.mainWindow()->closeWithoutAsking();
 }
 
 TEST_F(StartupTest, a_cancelled_start_up_login_ends_the_program)

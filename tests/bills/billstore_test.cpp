@@ -4,6 +4,8 @@
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
+#include <limits>
+
 using namespace tarvik;
 using namespace tarvik::bills;
 using namespace tarvik::test;
@@ -601,6 +603,69 @@ TEST_P(BillStoreTest, a_making_date_that_is_not_a_date_is_refused_before_anythin
         EXPECT_EQ(messageKindOf(r.error()), MsgWarning);
     }
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 0);
+}
+
+TEST_P(BillStoreTest, hostile_numbers_and_texts_are_refused_alike_on_both_engines_and_leave_stock_sound)
+{
+    addGood("G1", 10, 2);
+    const QString saved = saveBill(1, {{"G1", 5, 2}});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *field;
+        QVariant value;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"F_Amount", nan, "超出范围"},
+        {"F_Amount", std::numeric_limits<double>::infinity(), "超出范围"},
+        {"F_Amount", QStringLiteral("nan"), "不是有效的数字"},
+        {"F_Amount", 1e15, "超出范围"},
+        {"F_Price", 1e15, "超出范围"},
+        {"F_Price", -1e11, "超出范围"},
+        {"F_TotalPrice", QStringLiteral("-inf"), "不是有效的数字"},
+        {"F_GoodName", QStringLiteral("圆") + QChar(0) + QStringLiteral("钢"), "控制字符"},
+        {"F_Mem", QStringLiteral("备注") + QChar(0), "控制字符"},
+    };
+    BillStore store(dm(), BillKind::byFlag(1));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        BillHeader h = newHeader(store);
+        RowSet lines;
+        ASSERT_TRUE(store.openNewLines(lines).ok());
+        addLines(lines, {{"G1", 1, 2}});
+        lines.setValue(0, c.field, c.value);
+        auto r = store.save(h, lines);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(messageKindOf(r.error()), MsgWarning) << "a refusal, not a connection failure";
+        EXPECT_NE(r.message(), kMsgSaveFailed);
+        EXPECT_TRUE(r.message().contains(QString::fromUtf8(c.says))) << r.message().toStdString();
+        EXPECT_TRUE(r.message().startsWith(QStringLiteral("第 1 行"))) << r.message().toStdString();
+    }
+    // Lines within the range that add up beyond it, and a header text with a NUL.
+    {
+        BillHeader h = newHeader(store);
+        RowSet lines;
+        ASSERT_TRUE(store.openNewLines(lines).ok());
+        addLines(lines, {{"G1", 6e10, 1}, {"G1", 6e10, 1}});
+        auto r = store.save(h, lines);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.message().startsWith(QStringLiteral("“合计数量”"))) << r.message().toStdString();
+        h.mem = QStringLiteral("摘要") + QChar(0);
+        RowSet one;
+        ASSERT_TRUE(store.openNewLines(one).ok());
+        addLines(one, {{"G1", 1, 1}});
+        auto m = store.save(h, one);
+        ASSERT_FALSE(m.ok());
+        EXPECT_TRUE(m.message().contains(QStringLiteral("控制字符"))) << m.message().toStdString();
+        EXPECT_EQ(messageKindOf(m.error()), MsgWarning);
+    }
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 1);
+    EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotD").toInt(), 1);
+    // The stock stays a number on both engines.
+    auto stock = dm().GetStockAmount("G1", QString(), StockRaw);
+    ASSERT_TRUE(stock.ok());
+    EXPECT_DOUBLE_EQ(*stock, 15.0);
+    EXPECT_FALSE(saved.isEmpty());
 }
 
 TARVIK_ENGINE_TESTS(BillStoreTest);

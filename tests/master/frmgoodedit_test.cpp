@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -188,6 +189,87 @@ TEST_P(GoodEditTest, stored_numbers_survive_opening_and_confirming_unchanged)
     EXPECT_DOUBLE_EQ(scalarOf(db(), stored.arg("F_totalPrice")).toDouble(), 7.3388);
     EXPECT_DOUBLE_EQ(scalarOf(db(), stored.arg("F_Hdepot")).toDouble(), 100.125);
     EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_price FROM ProductDetail WHERE F_goodcode = 'P1'").toDouble(), 3.4567);
+}
+
+TEST_P(GoodEditTest, hostile_numbers_and_control_characters_are_refused_naming_the_box_and_nothing_is_stored)
+{
+    ScriptedPrompts p;
+    TFrmGoodEdit w(TFrmGoodEdit::NewMode, nullptr, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.cbCode->setChecked(false);
+    w.edtCode->setText("H1");
+    w.edtName->setText("圆钢");
+    auto text = [](QDoubleSpinBox *box) { return box->findChild<QLineEdit *>()->text(); };
+    auto typeInto = [](QDoubleSpinBox *box, const QString &typed) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+    };
+
+    // Letters are not taken: "nan" and "inf" cannot be typed, and "1e15" is no 115.
+    typeInto(w.cePrice, "nan");
+    EXPECT_FALSE(text(w.cePrice).contains('n'));
+    typeInto(w.cePrice, "1e15");
+    EXPECT_EQ(text(w.cePrice), "1e15");
+    QTest::keyClick(w.cePrice, Qt::Key_Return);
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_EQ(p.shown[0].text,
+              QStringLiteral("“单价”的值“1e15”超出范围，只能填写 -99,999,999,999.9999 到 99,999,999,999.9999 之间的数！"));
+    EXPECT_TRUE(w.cePrice->hasFocus()) << "the box keeps the focus for another try";
+    EXPECT_DOUBLE_EQ(w.cePrice->value(), 0.0) << "not 10, which the text passed through";
+    // Leaving the box takes nothing either, and says so.
+    p.clear();
+    typeInto(w.cePrice, "123456789012");
+    w.rceAmount->setFocus();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(w.cePrice->value(), 0.0);
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_TRUE(p.shown[0].text.startsWith(QStringLiteral("“单价”")));
+
+    // Saving while the box still shows it refuses the save rather than store what the text passed through.
+    p.clear();
+    typeInto(w.cePrice, "1e15");
+    EXPECT_FALSE(w.save());
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_TRUE(p.shown[0].text.startsWith(QStringLiteral("“单价”的值“1e15”")));
+    EXPECT_DOUBLE_EQ(w.cePrice->value(), 0.0);
+    EXPECT_EQ(scalarOf(db(), "SELECT count(*) FROM t_goods").toInt(), 0);
+
+    // Within the range each is taken; price × quantity beyond it is refused at the save, naming "金额".
+    p.clear();
+    typeInto(w.cePrice, "2e6");
+    QTest::keyClick(w.cePrice, Qt::Key_Return);
+    typeInto(w.rceAmount, "1e6");
+    QTest::keyClick(w.rceAmount, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(w.cePrice->value(), 2e6);
+    EXPECT_DOUBLE_EQ(w.ceTotalPrice->value(), 2e12) << "the computed total is shown as it is, not cut";
+    w.ceTotalPrice->setFocus(); // a box showing its own value has nothing typed pending
+    EXPECT_FALSE(w.save());
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_TRUE(p.shown[0].text.startsWith(QStringLiteral("“金额”的值“2,000,000,000,000”超出范围"))) << p.shown[0].text.toStdString();
+    EXPECT_TRUE(w.ceTotalPrice->hasFocus());
+
+    // A NUL set into a box by a program (the guard takes pasted ones) is refused by the store's check.
+    p.clear();
+    typeInto(w.rceAmount, "3");
+    QTest::keyClick(w.rceAmount, Qt::Key_Return);
+    w.edtSpec->blockSignals(true);
+    w.edtSpec->setText(QStringLiteral("Φ20") + QChar(0));
+    w.edtSpec->blockSignals(false);
+    EXPECT_FALSE(w.save());
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_TRUE(p.shown[0].text.startsWith(QStringLiteral("“规格”中含有数据库无法保存的控制字符"))) << p.shown[0].text.toStdString();
+    EXPECT_EQ(scalarOf(db(), "SELECT count(*) FROM t_goods").toInt(), 0);
+
+    // Corrected, it is stored as shown.
+    p.clear();
+    w.edtSpec->setText(QStringLiteral("Φ20"));
+    w.cbContinue->setChecked(false);
+    ASSERT_TRUE(w.save()) << (p.shown.isEmpty() ? std::string() : p.shown[0].text.toStdString());
+    EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_price FROM t_goods WHERE F_code = 'H1'").toDouble(), 2e6);
+    EXPECT_DOUBLE_EQ(scalarOf(db(), "SELECT F_totalPrice FROM t_goods WHERE F_code = 'H1'").toDouble(), 6e6);
 }
 
 TARVIK_ENGINE_TESTS(GoodEditTest);

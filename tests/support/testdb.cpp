@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -181,6 +183,35 @@ void EngineTest::TearDown()
     m_dm.reset();
     m_testDb.reset();
     setFixedNow({});
+}
+
+void fillWithMaterials(Database &db)
+{
+    Transaction tx(db);
+    ASSERT_TRUE(tx.ok());
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(db.exec("INSERT INTO t_goods (F_code, F_name, F_spec, F_price) VALUES (?, ?, ?, ?)",
+                            {QStringLiteral("YL%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("圆钢 %1").arg(i),
+                             QString(40, QChar(0x89C4)), i * 1.5})
+                        .ok());
+    ASSERT_TRUE(tx.commit().ok());
+}
+
+void damageSqlitePages(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 pages = f.size() / pageSize;
+    ASSERT_GT(pages, 50);
+    QRandomGenerator random(20240506);
+    for (double at : {0.55, 0.7, 0.85}) {
+        QByteArray noise(int(pageSize), '\0');
+        for (char &c : noise)
+            c = char(random.bounded(256));
+        ASSERT_TRUE(f.seek(qint64(double(pages) * at) * pageSize));
+        ASSERT_EQ(f.write(noise), pageSize);
+    }
 }
 
 void loginAsSuper()

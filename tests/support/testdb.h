@@ -60,6 +60,12 @@ protected:
     std::unique_ptr<TdmData> m_dm;
 };
 
+// Fills an SQLite database with a few hundred pages of materials, then (closed) overwrites three
+// pages in the second half of the file with random bytes, as a failing disk would: the file still
+// opens, and PRAGMA quick_check reports errors.
+void fillWithMaterials(Database &db);
+void damageSqlitePages(const QString &path);
+
 // Logs in as the given operator code with all rights (tests change them as needed).
 void loginAsSuper();
 

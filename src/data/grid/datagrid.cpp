@@ -70,17 +70,24 @@ public:
     explicit GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
 
     bool editing() const { return state() == QAbstractItemView::EditingState; }
-    void commitCurrent()
+    // Posts the cell being edited; false (the editor stays open, the refusal shown) when the
+    // column cannot take what was typed.
+    bool commitCurrent()
     {
         if (!editing())
-            return;
+            return true;
         QWidget *editor = QApplication::focusWidget();
         while (editor && editor->parentWidget() != viewport())
             editor = editor->parentWidget();
         if (editor) {
+            if (const QString refused = m_grid->m_delegate->refusal(editor, currentIndex()); !refused.isEmpty()) {
+                m_grid->m_delegate->showRefusal(editor, refused);
+                return false;
+            }
             commitData(editor);
             closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
+        return true;
     }
     void cancelCurrent()
     {
@@ -553,7 +560,8 @@ void DataGrid::setCurrentColumn(int column)
     const int row = currentRow();
     if (row < 0 || row >= rowCount())
         return;
-    m_view->commitCurrent();
+    if (!m_view->commitCurrent())
+        return; // the cell keeps its editor until what was typed is corrected
     m_view->setCurrentIndex(m_model->index(row, column));
     m_view->scrollTo(m_model->index(row, column));
 }
@@ -643,7 +651,9 @@ void DataGrid::onRowSetCurrentChanged(int row)
         col = std::max(firstVisibleColumn(), 0);
     if (columnCount() > 0 && (m_view->currentIndex().row() != row || m_view->currentIndex().column() != col)) {
         m_syncing = true;
-        m_view->commitCurrent();
+        // The row set moved on: a refused cell (its message shown) is dropped rather than posted.
+        if (!m_view->commitCurrent())
+            m_view->cancelCurrent();
         const QModelIndex at = m_model->index(row, col);
         m_view->setCurrentIndex(at);
         // A move made by the program selects that row alone, whatever keys are held: with Ctrl down
@@ -664,9 +674,9 @@ bool DataGrid::isEditing() const
     return m_view->editing();
 }
 
-void DataGrid::commitEdit()
+bool DataGrid::commitEdit()
 {
-    m_view->commitCurrent();
+    return m_view->commitCurrent();
 }
 
 void DataGrid::cancelEdit()

@@ -77,7 +77,9 @@ public:
 
     // Editing.
     bool isEditing() const;
-    void commitEdit(); // posts the cell being edited
+    // Posts the cell being edited; false when its column refuses what was typed (the message was
+    // shown, the editor stays open for a correction).
+    bool commitEdit();
     void cancelEdit(); // drops the cell being edited
     void editCurrentCell();
 

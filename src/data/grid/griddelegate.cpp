@@ -3,6 +3,9 @@
 #include "data/grid/datagrid.h"
 #include "data/grid/displayformat.h"
 #include "data/grid/rowsetmodel.h"
+#include "data/prompts.h"
+#include "data/rowset.h"
+#include "data/valuerules.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -12,9 +15,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 
 namespace tarvik {
 
@@ -44,6 +49,8 @@ bool GridDelegate::isNumericColumn(const QModelIndex &index) const
 {
     const auto *model = m_grid->model();
     const int col = index.column();
+    if (model->rowSet() && model->rowSet()->isNumericField(model->fieldOf(col)) && !model->isCheckColumn(col))
+        return true;
     if (isNumericValue(model->value(index.row(), col)))
         return true;
     // An empty cell of a column whose other rows hold numbers, or that carries a number picture.
@@ -136,7 +143,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         edit->setMaxLength(col.maxLength);
     if (isNumericColumn(index)) {
         edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral(R"(^[-+]?\d*(\.\d*)?([eE][-+]?\d+)?$)")), edit));
+            QRegularExpression(QStringLiteral(R"(^[-+]?\d*\.?\d*([eE][-+]?\d*)?$)")), edit));
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (col.editButton) {
@@ -175,24 +182,60 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     }
 }
 
+namespace {
+
+QString editorText(QWidget *editor)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        return combo->currentText();
+    if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        return edit->text();
+    return {};
+}
+
+} // namespace
+
+QString GridDelegate::refusal(QWidget *editor, const QModelIndex &index) const
+{
+    const QString text = editorText(editor).trimmed();
+    if (text.isEmpty() || !index.isValid() || !isNumericColumn(index))
+        return {};
+    const QString field = plainCaption(m_grid->column(index.column()).title);
+    const auto number = parseTypedNumber(text);
+    if (!number)
+        return notANumberRefusal(field, text);
+    if (!isStorableNumber(*number))
+        return numberRefusal(field, text);
+    return {};
+}
+
+void GridDelegate::showRefusal(QWidget *editor, const QString &message)
+{
+    QPointer<QWidget> guard(editor);
+    m_refusing = true;
+    ShowMsg(message, MsgWarning);
+    m_refusing = false;
+    if (!guard)
+        return;
+    guard->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(guard.data()))
+        edit->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(guard.data()); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    QString text;
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
-        text = combo->currentText();
-    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
-        text = edit->text();
+    const QString text = editorText(editor);
     const QVariant old = index.data(Qt::EditRole);
     QVariant v;
     if (isNumericColumn(index)) {
-        bool ok = false;
-        const double d = text.trimmed().toDouble(&ok);
-        if (text.trimmed().isEmpty())
-            v = QVariant();
-        else if (ok)
-            v = d;
-        else
-            return; // not a number: keep the old value
+        // Enter and the grid's own commits ask refusal() first; a cell left by a click ends here.
+        if (const QString refused = refusal(editor, index); !refused.isEmpty()) {
+            QMetaObject::invokeMethod(m_grid, [refused] { ShowMsg(refused, MsgWarning); }, Qt::QueuedConnection);
+            return; // the cell keeps its value
+        }
+        v = text.trimmed().isEmpty() ? QVariant() : QVariant(*parseTypedNumber(text));
     } else if (text.isEmpty() && old.isNull()) {
         return; // nothing typed into an empty cell
     } else {
@@ -228,13 +271,28 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const Q
 
 bool GridDelegate::eventFilter(QObject *object, QEvent *event)
 {
+    // The refusal's message box takes the focus: the editor is neither posted nor closed for it.
+    if (m_refusing && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
+        return false;
     if (event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         auto *editor = qobject_cast<QWidget *>(object);
         const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+        const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
+        if (tab && editor) {
+            if (const QString refused = refusal(editor, m_grid->view()->currentIndex()); !refused.isEmpty()) {
+                showRefusal(editor, refused);
+                return true;
+            }
+        }
         if (enter && editor) {
             if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->view()->isVisible())
                 return QStyledItemDelegate::eventFilter(object, event);
+            const QModelIndex current = m_grid->view()->currentIndex();
+            if (const QString refused = refusal(editor, current); !refused.isEmpty()) {
+                showRefusal(editor, refused);
+                return true;
+            }
             if (ke->modifiers() & Qt::ControlModifier) {
                 // Ctrl+Enter presses the edit button of the cell.
                 const int col = m_grid->currentColumn();

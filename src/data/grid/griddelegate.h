@@ -26,6 +26,11 @@ public:
                      const QModelIndex &index) override;
 
     bool isNumericColumn(const QModelIndex &index) const;
+    // Why the text in a cell editor cannot be posted (empty when it can): a number column takes a
+    // finite number within the stored range only, and the message names the column.
+    QString refusal(QWidget *editor, const QModelIndex &index) const;
+    // Shows a refusal while the editor stays open with the typed text selected for correction.
+    void showRefusal(QWidget *editor, const QString &message);
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override;
@@ -35,6 +40,8 @@ private:
     void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     DataGrid *m_grid;
+    bool m_refusing = false; // a refusal's message box is open: the editor keeps its place
+
 };
 
 } // namespace tarvik

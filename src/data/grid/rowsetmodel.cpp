@@ -2,6 +2,7 @@
 
 #include "data/grid/displayformat.h"
 #include "data/rowset.h"
+#include "data/valuerules.h"
 
 #include <QApplication>
 #include <QFont>
@@ -83,6 +84,8 @@ void RowSetModel::updateColumn(int column, const GridColumn &col)
     m_columns[column] = col;
     if (fieldChanged)
         rebindFields();
+    else if (m_set && !col.title.isEmpty())
+        m_set->setFieldCaption(col.field, plainCaption(col.title));
     emit headerDataChanged(Qt::Horizontal, column, column);
     if (rowCount() > 0)
         emit dataChanged(index(0, column), index(rowCount() - 1, column));
@@ -99,6 +102,9 @@ void RowSetModel::rebindFields()
         m_fieldIndex[i] = m_set ? m_set->fieldIndex(m_columns[i].field) : -1;
         if (!m_fieldText.isEmpty())
             m_columnText[i] = m_fieldText.value(m_columns[i].field.toLower());
+        // A refused value is named as the grid titles its column.
+        if (m_set && !m_columns[i].title.isEmpty())
+            m_set->setFieldCaption(m_columns[i].field, plainCaption(m_columns[i].title));
     }
 }
 

@@ -261,7 +261,7 @@ bool TfrmCltEdit::save()
     const PartnerRecord r = record();
     auto refused = store.refusal(m_kind, m_mode, r);
     if (!refused) {
-        ShowMsg(kMsgSaveFailed, MsgError, refused.error().detail);
+        showFailure(kMsgSaveFailed, refused.error());
         return false;
     }
     if (!refused->isEmpty()) {

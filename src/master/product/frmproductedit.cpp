@@ -125,6 +125,12 @@ TFrmProductEdit::TFrmProductEdit(ProductEditMode mode, TFrmProductGL &list, QWid
     rceAmount = numberBox(head, "rceAmount", NumberBox::kQuantityPlaces, kQuantityPicture);
     cePrice = numberBox(head, "cePrice", NumberBox::kMoneyPlaces, kMoneyPicture);
     ceTotalPrice = numberBox(head, "ceTotalPrice", NumberBox::kMoneyPlaces, kMoneyPicture);
+    // The names a refused number is given (the labels below are not the boxes' buddies).
+    const std::pair<NumberBox *, const char *> captions[] = {
+        {cePrice1, "参考价一"}, {cePrice2, "参考价二"}, {rceDeptUp, "库存上限"}, {rceDeptDown, "库存下限"},
+        {rceAmount, "期初数量"}, {cePrice, "单价"},      {ceTotalPrice, "金额"}};
+    for (const auto &[box, caption] : captions)
+        box->setCaption(QString::fromUtf8(caption));
     Memo1 = new QPlainTextEdit(head);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setTabChangesFocus(true);
@@ -406,14 +412,22 @@ bool TFrmProductEdit::headerChanged() const
 
 bool TFrmProductEdit::save()
 {
-    DBGridEh1->commitEdit();
+    if (!DBGridEh1->commitEdit())
+        return false; // the cell being edited refused what was typed
     if (!checkLinesBeforeSave())
         return false;
+    QString refusedNumber;
+    if (NumberBox *box = NumberBox::firstRefusal(
+            {cePrice1, cePrice2, rceDeptUp, rceDeptDown, rceAmount, cePrice, ceTotalPrice}, &refusedNumber)) {
+        ShowMsg(refusedNumber, MsgWarning);
+        box->setFocus();
+        return false;
+    }
     ProductStore store(dmData->db());
     const ProductRecord r = record();
     auto refused = store.refusal(m_mode, r);
     if (!refused) {
-        ShowMsg(kMsgSaveFailed, MsgError, refused.error().detail);
+        showFailure(kMsgSaveFailed, refused.error());
         return false;
     }
     if (!refused->isEmpty()) {

@@ -16,15 +16,6 @@ using namespace tarvik::test;
 
 namespace {
 
-// Lets deferred deletions and queued calls run, as the event loop would.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
-}
-
 // Every screen of the program as the main window opens it.
 class ChildWindowTest : public AppTest {
 protected:

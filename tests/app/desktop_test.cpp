@@ -20,14 +20,6 @@ using namespace tarvik::test;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
-}
-
 class DesktopTest : public AppTest {
 protected:
     void SetUp() override

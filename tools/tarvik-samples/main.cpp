@@ -1,8 +1,10 @@
 // tarvik-samples: writes the sample workbooks of the spreadsheet import into the program folder.
-// Each has the headings the delivered column mapping expects (resources/import/cfg_import.tsv, the
-// rows with a heading, in their order) and two rows a factory might keep.
+// Each has the headings the delivered column mapping expects (the mapping tarvik-admin init puts
+// into cfg_import: the rows with a heading, in their order) and two rows a factory might keep.
 //
-//   tarvik-samples MAPPING.tsv OUTPUT_FOLDER
+//   tarvik-samples OUTPUT_FOLDER
+#include "data/seed.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -82,29 +84,13 @@ struct Column {
     QString heading;
 };
 
-// The columns the mapping fills from a sheet, per table, in the mapping's order.
-QHash<QString, QList<Column>> readMapping(const QString &path, QString &error)
+// The columns the delivered mapping fills from a sheet, per table, in the mapping's order.
+QHash<QString, QList<Column>> sheetColumns()
 {
     QHash<QString, QList<Column>> columns;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
-        return columns;
-    }
-    bool headings = true;
-    for (QString line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (headings) {
-            headings = false;
-            continue;
-        }
-        const QStringList c = line.split(QLatin1Char('\t'));
-        if (c.size() >= 4 && !c[3].trimmed().isEmpty())
-            columns[c[0]] << Column{c[1], c[3].trimmed()};
-    }
+    for (const tarvik::ImportMappingRow &row : tarvik::designedImportMappings())
+        if (!row.field.trimmed().isEmpty())
+            columns[row.table] << Column{row.sField, row.field.trimmed()};
     return columns;
 }
 
@@ -149,24 +135,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        err << "usage: tarvik-samples MAPPING.tsv OUTPUT_FOLDER\n";
+    if (args.size() != 2) {
+        err << "usage: tarvik-samples OUTPUT_FOLDER\n";
         return 2;
     }
-    QString error;
-    const auto mapping = readMapping(args[1], error);
-    if (!error.isEmpty()) {
-        err << args[1] << ": " << error << '\n';
-        return 1;
-    }
-    QDir().mkpath(args[2]);
+    const auto mapping = sheetColumns();
+    QDir().mkpath(args[1]);
     for (const Sample &s : samples()) {
         const QList<Column> columns = mapping.value(QString::fromLatin1(s.table));
         if (columns.isEmpty()) {
             err << "no mapping for " << s.table << '\n';
             return 1;
         }
-        if (!writeSample(s, columns, args[2], err))
+        if (!writeSample(s, columns, args[1], err))
             return 1;
     }
     return 0;

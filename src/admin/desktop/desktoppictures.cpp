@@ -364,6 +364,11 @@ void paint(QPainter &p, Picture picture)
         crate(p, QRectF(24, 30, 18, 14), kTeal);
         crate(p, QRectF(14, 12, 18, 14), kTeal.lighter(115));
         break;
+    case Picture::ProductStock:
+        carton(p, QRectF(4, 30, 18, 14));
+        carton(p, QRectF(24, 30, 18, 14));
+        carton(p, QRectF(14, 12, 18, 14));
+        break;
     case Picture::Summary:
         bars(p, QRectF(6, 6, 36, 36), {0.45, 0.75, 0.55, 0.95}, {kBlue, kGreen, kOrange, kRed});
         break;

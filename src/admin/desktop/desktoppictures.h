@@ -21,6 +21,7 @@ enum class Picture {
     Requirements,  // checklist beside a crate
     Bom,           // product with its parts
     Stock,         // stacked crates
+    ProductStock,  // stacked cartons
     Summary,       // bar chart
     Detail,        // ruled table
     Ledger,        // bound book

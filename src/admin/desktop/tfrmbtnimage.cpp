@@ -136,6 +136,43 @@ public:
         setTabPosition(QTabWidget::West);
         setDocumentMode(true);
     }
+    // A button of its own at the foot of the tab strip, outside every tab.
+    void setFootButton(QWidget *button)
+    {
+        m_foot = button;
+        placeFoot();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTabWidget::resizeEvent(event);
+        placeFoot();
+    }
+
+private:
+    void placeFoot()
+    {
+        if (!m_foot)
+            return;
+        m_foot->move((140 - m_foot->width()) / 2, height() - m_foot->height() - 12);
+        m_foot->raise();
+    }
+    QWidget *m_foot = nullptr;
+};
+
+// One group of buttons on a page, with its heading or a line above it; it hides itself while
+// every button in it is hidden.
+class ButtonSection : public QWidget {
+public:
+    using QWidget::QWidget;
+    void refresh()
+    {
+        bool any = false;
+        for (QToolButton *b : findChildren<QToolButton *>())
+            any = any || !b->isHidden();
+        setHidden(!any);
+    }
 };
 
 enum class Binding { Click, Command };
@@ -187,7 +224,7 @@ const std::vector<TabDef> &tabs()
            {{"BitBtn11", "物料需求清单", 504, Picture::Requirements},
             {"BitBtn12", "货品物料清单", 510, Picture::Bom},
             {"BitBtn13", "当前原材料库存", 506, Picture::Stock},
-            {"BitBtn14", "当前产成品库存", 507, Picture::Stock}}}}},
+            {"BitBtn14", "当前产成品库存", 507, Picture::ProductStock}}}}},
         {"ti400", "查询统计", "mi500", Picture::Query,
          {{"", Binding::Command, true,
            {{"SpeedButton2", "", 503, Picture::ProductIn},
@@ -198,7 +235,7 @@ const std::vector<TabDef> &tabs()
             {"SpeedButton7", "", 509, Picture::Requisition},
             {"SpeedButton8", "", 504, Picture::Requirements},
             {"SpeedButton9", "", 506, Picture::Stock},
-            {"SpeedButton10", "", 507, Picture::Products},
+            {"SpeedButton10", "", 507, Picture::ProductStock},
             {"SpeedButton11", "", 508, Picture::Sale}}},
           {"", Binding::Command, false,
            {{"bb201", "原材料管理", 201, Picture::Materials},
@@ -259,7 +296,7 @@ QToolButton *pictureButton(QWidget *parent, const ButtonDef &def, bool textless)
     } else {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setText(QString::fromUtf8(def.caption));
-        b->setFixedSize(140, 88);
+        b->setFixedSize(140, 84);
     }
     return b;
 }
@@ -279,6 +316,11 @@ void bindToCommand(QToolButton *button, int code, bool textless)
         button->setToolTip(command->text());
         button->setHidden(!command->isVisible());
         button->setEnabled(command->isEnabled());
+        for (QWidget *w = button->parentWidget(); w; w = w->parentWidget())
+            if (auto *section = dynamic_cast<ButtonSection *>(w)) {
+                section->refresh();
+                break;
+            }
     };
     follow();
     QObject::connect(command, &QAction::changed, button, follow);
@@ -310,25 +352,28 @@ QWidget *buildPage(QWidget *parent, const TabDef &tab)
     pal.setColor(QPalette::Window, QColor(240, 250, 249));
     page->setPalette(pal);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(18, 14, 18, 14);
-    column->setSpacing(8);
+    column->setContentsMargins(18, 10, 18, 10);
+    column->setSpacing(6);
     bool first = true;
     for (const SectionDef &section : tab.sections) {
+        auto *group = new ButtonSection(page);
+        auto *groupLayout = new QVBoxLayout(group);
+        groupLayout->setContentsMargins(0, 0, 0, 0);
         if (*section.heading) {
-            auto *heading = new QLabel(QString::fromUtf8(section.heading), page);
+            auto *heading = new QLabel(QString::fromUtf8(section.heading), group);
             heading->setFont(songti(16, true));
             QPalette hp = heading->palette();
             hp.setColor(QPalette::WindowText, kTabTeal.darker(130));
             heading->setPalette(hp);
-            column->addWidget(heading);
+            groupLayout->addWidget(heading);
         } else if (!first) {
-            auto *line = new QFrame(page);
+            auto *line = new QFrame(group);
             line->setFrameShape(QFrame::HLine);
             line->setFrameShadow(QFrame::Sunken);
-            column->addWidget(line);
+            groupLayout->addWidget(line);
         }
         first = false;
-        auto *holder = new QWidget(page);
+        auto *holder = new QWidget(group);
         auto *flow = new ButtonFlow(holder);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const ButtonDef &def : section.buttons) {
@@ -339,7 +384,9 @@ QWidget *buildPage(QWidget *parent, const TabDef &tab)
             else
                 runWhenVisible(b, def.command);
         }
-        column->addWidget(holder);
+        groupLayout->addWidget(holder);
+        group->refresh();
+        column->addWidget(group);
     }
     column->addStretch(1);
     scroll->setWidget(page);
@@ -363,15 +410,15 @@ TFrmBtnImage::TFrmBtnImage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new DesktopTabs(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(m_pages);
     for (const TabDef &tab : tabs())
         m_pages->addTab(buildPage(m_pages, tab), desktopPicture(tab.picture), QString::fromUtf8(tab.caption));
     m_pages->setCurrentIndex(0);
 
-    // The product query, outside the tabs: below the tab list.
+    // The product query, outside the tabs: at the foot of the tab strip.
     QToolButton *outside = pictureButton(m_pages, {"SpeedButton1", "", 503, Picture::Query}, true);
-    outside->setAutoRaise(false);
     bindToCommand(outside, 503, true);
-    m_pages->setCornerWidget(outside, Qt::BottomLeftCorner);
+    static_cast<DesktopTabs *>(m_pages)->setFootButton(outside);
     resize(860, 600);
 }
 

@@ -210,6 +210,7 @@ QWidget *TfrmExcelImport::buildSourcePage()
     DBGridEh1->setModel(m_sheetModel);
     DBGridEh1->horizontalHeader()->setDefaultSectionSize(75);
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->setWordWrap(false);
     l->addWidget(DBGridEh1, 1);
     l->addWidget(new QLabel(QStringLiteral("以上是要导入的数据，请检查是否有误！"), page));
     connect(ComboBox1, &QComboBox::activated, this, &TfrmExcelImport::sheetChosen);
@@ -231,9 +232,8 @@ QWidget *TfrmExcelImport::buildMappingPage()
     l->addWidget(DBGridEh2, 3);
     auto *box = explanation(page, {QStringLiteral("“源字段名”是指在本系统资料中显示的字段名称（中文）；"),
                                    QStringLiteral("“对应的Excel字段”是指在Excel表格中显示的第一行名称（中文）。"),
-                                   QStringLiteral("请从对应的Excel字段列表中选择相对应的项目来，"),
-                                   QStringLiteral("匹配源字段；若没有对应的源字段，请把该源字段"),
-                                   QStringLiteral("清为空白即可。")});
+                                   QStringLiteral("请从对应的Excel字段列表中选择相对应的项目来，匹配源字段；"
+                                                  "若没有对应的源字段，请把该源字段清为空白即可。")});
     auto *side = new QVBoxLayout;
     side->addWidget(box);
     side->addStretch(1);
@@ -249,6 +249,8 @@ QWidget *TfrmExcelImport::buildPreviewPage()
     DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
     DBGridEh3->setMultiSelect(true);
     DBGridEh3->setRowSet(&m_preview);
+    // The fixed column on the left: the row numbers a refusal names, and where rows are selected.
+    DBGridEh3->view()->verticalHeader()->setVisible(true);
     auto *menu = new QMenu(DBGridEh3);
     actChangeColumn = menu->addAction(QStringLiteral("批量修改当前所选列"));
     actChangeColumn->setObjectName(QStringLiteral("actChangeColumn"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/import/sheetcore.h"
 #include "data/result.h"
 
 #include <QList>
@@ -24,11 +25,6 @@ struct SheetData {
     QString cell(int row, int column) const { return rows.at(row).value(column); }
 };
 
-// The raw cells of a sheet, row by row as the file holds them (before the headings are taken).
-struct RawSheet {
-    QList<QStringList> rows;
-    QList<int> rowNumbers;
-};
 // Headings from the first non-empty row, rows from the others (see SheetData).
 SheetData sheetFromRaw(const QString &name, RawSheet raw);
 
@@ -45,25 +41,5 @@ public:
 // values. A file that is none of these, is protected by a password, is damaged or truncated,
 // or holds no sheet is refused with a message that says so.
 Result<std::unique_ptr<Workbook>> openWorkbook(const QString &file);
-
-// The messages of a refused file ("%1" = the file's name).
-QString notASpreadsheetMessage(const QString &file);
-QString encryptedMessage(const QString &file);
-QString damagedMessage(const QString &file);
-QString emptyFileMessage(const QString &file);
-QString tooLargeMessage(const QString &file);
-
-// Limits that keep a damaged or hostile file from taking the machine: a sheet has at most
-// Excel's own numbers of rows and columns, and no part of a file is read beyond this size.
-inline constexpr int kMaxSheetRows = 1048576;
-inline constexpr int kMaxSheetColumns = 16384;
-inline constexpr qint64 kMaxPartBytes = qint64(1) << 30;
-
-// An Excel date serial number as "yyyy-MM-dd" (with " hh:mm:ss" when it has a time of day,
-// "hh:mm:ss" alone below 1); empty when the number is no date Excel can show.
-QString excelSerialText(double serial, bool date1904);
-// A number cell as text: integers without a decimal point or exponent, others with up to
-// 15 significant digits (what Excel shows and keeps).
-QString numberText(double value);
 
 } // namespace tarvik::admin

@@ -462,7 +462,10 @@ bool BillEditor::eventFilter(QObject *watched, QEvent *event)
 
 bool BillEditor::handleKey(QKeyEvent *key, QObject *watched)
 {
-    if (textBoxKeepsKey(watched, key))
+    // While a bill is typed, a text box keeps its editing keys (Ctrl+A selects its text). Browsing,
+    // nothing is typed: Ctrl+A is "新增" wherever the focus is, the browse date box included (a whole
+    // date is typed over its selected part without Ctrl+A).
+    if (m_entry && textBoxKeepsKey(watched, key))
         return false;
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
     const int k = key->key();

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace tarvik;
 using namespace tarvik::bills;
@@ -102,6 +104,34 @@ TEST_P(BillFieldsTest, ctrl_a_is_new_while_browsing_and_selects_a_text_box_s_tex
     QTest::keyClick(oldCode, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(oldCode->selectedText(), QStringLiteral("PO-17"));
     EXPECT_TRUE(e->inEntry());
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(BillFieldsTest, from_the_memo_tab_and_enter_on_the_add_line_button_lead_into_the_blank_line)
+{
+    ScriptedPrompts prompts;
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    e->tbNewClick();
+    ASSERT_EQ(e->lines().count(), 1) << "a new bill starts with its blank line";
+    auto *memo = e->findChild<QPlainTextEdit *>();
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QApplication::processEvents();
+    auto *add = e->findChild<QPushButton *>("Button1");
+    ASSERT_EQ(QApplication::focusWidget(), add);
+    QTest::keyClick(add, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(e->lines().count(), 1) << "the blank line is typed into, not a second one added";
+    EXPECT_EQ(QApplication::focusWidget(), e->grid()->view());
+    // Keys go where the focus is, as they do on screen (the first one opens the cell's editor).
+    for (const char key : {'g', '1'}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(e->lines().text(0, QStringLiteral("F_GoodCode")), QStringLiteral("G1"));
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -422,8 +422,6 @@ void BillEditor::actAddExecute()
     const int first = firstColumn();
     if (first >= 0)
         m_grid->setCurrentColumn(first);
-    // From the button (or F9 in a header field) straight on to typing the line.
-    m_grid->view()->setFocus();
 }
 
 void BillEditor::actDelExecute()

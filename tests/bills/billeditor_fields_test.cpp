@@ -111,8 +111,9 @@ TEST_P(BillFieldsTest, from_the_memo_tab_and_enter_on_the_add_line_button_lead_i
 {
     ScriptedPrompts prompts;
     auto e = openEditor<TfrmInGoodDeptGL>();
-    e->tbNewClick();
+    QTest::keyClick(e->grid()->view(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(e->lines().count(), 1) << "a new bill starts with its blank line";
+    EXPECT_TRUE(e->findChild<QDateEdit *>("dtpMakeDate")->hasFocus()) << "a new bill starts at its date";
     auto *memo = e->findChild<QPlainTextEdit *>();
     ASSERT_NE(memo, nullptr);
     memo->setFocus();

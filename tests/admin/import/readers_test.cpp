@@ -1,5 +1,6 @@
 #include "admin/import/csvreader.h"
 #include "admin/import/workbook.h"
+#include "admin/import/xlsfile.h"
 #include "data/export/gridexport.h"
 #include "admin/import/workbookfiles.h"
 
@@ -232,6 +233,9 @@ TEST_F(ReaderTest, files_that_are_no_readable_spreadsheet_are_refused_with_a_mes
     for (int i = 0; i < 16; ++i)
         brokenEntry[data + 40 + i] = char(~brokenEntry[data + 40 + i]);
 
+    const QByteArray xls = readBytes(dataFile("materials.xls"));
+    ASSERT_GT(xls.size(), 1200);
+
     QByteArray noise(4096, '\0');
     QRandomGenerator random(7);
     for (char &b : noise)
@@ -259,6 +263,8 @@ TEST_F(ReaderTest, files_that_are_no_readable_spreadsheet_are_refused_with_a_mes
         {"broken-entry.xlsx", brokenEntry, damagedMessage, true},
         {"encrypted.xlsx", encrypted, encryptedMessage},
         {"blank.csv", QByteArray("  \r\n\r\n,,\r\n"), emptyFileMessage},
+        {"truncated.xls", xls.left(xls.size() / 2), damagedMessage},
+        {"header-only.xls", xls.left(600), damagedMessage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,6 +293,38 @@ TEST_F(ReaderTest, files_that_are_no_readable_spreadsheet_are_refused_with_a_mes
     auto book = openWorkbook(archive);
     ASSERT_FALSE(book.ok());
     EXPECT_EQ(book.message(), notASpreadsheetMessage(archive));
+}
+
+// The .xls helper's answer: a helper that stopped half way (it crashed, or was stopped) left an
+// answer without its end, which must never pass for a workbook with fewer rows.
+TEST(XlsHelperAnswer, only_a_whole_answer_is_taken)
+{
+    XlsOutcome sent;
+    sent.ok = true;
+    sent.book.names = {QStringLiteral("原材料"), QStringLiteral("说明")};
+    RawSheet first;
+    first.rows = {{QStringLiteral("原料编码"), QStringLiteral("原料名称")}, {QStringLiteral("XL001"), QStringLiteral("圆钢")}};
+    first.rowNumbers = {1, 3};
+    sent.book.sheets = {first, RawSheet()};
+    const QByteArray whole = encodeXlsOutcome(sent);
+
+    XlsOutcome got;
+    ASSERT_TRUE(decodeXlsOutcome(whole, got));
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.book.names, sent.book.names);
+    ASSERT_EQ(got.book.sheets.size(), 2);
+    EXPECT_EQ(got.book.sheets[0].rows, first.rows);
+    EXPECT_EQ(got.book.sheets[0].rowNumbers, first.rowNumbers);
+    for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+        XlsOutcome partial;
+        EXPECT_FALSE(decodeXlsOutcome(whole.left(cut), partial)) << cut;
+    }
+
+    XlsOutcome refusal;
+    refusal.message = encryptedMessage(QStringLiteral("a.xls"));
+    ASSERT_TRUE(decodeXlsOutcome(encodeXlsOutcome(refusal), got = XlsOutcome()));
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.message, refusal.message);
 }
 
 TEST_F(ReaderTest, a_workbook_whose_parts_are_encrypted_in_the_zip_is_told_so)

@@ -45,9 +45,10 @@ Result<ImportedLines> billLinesFromPreview(Database &db, const RowSet &preview, 
     if (excluded.isNull())
         excluded = QLatin1String(""); // a null text would bind as NULL and match no bill at all
 
+    const TypedFields fields = typedFields(preview, *table);
     ImportedLines out;
     for (int r = 0; r < preview.count(); ++r) {
-        auto values = typedRow(preview, r, *table, refusal);
+        auto values = typedRow(preview, r, fields, refusal);
         if (!values)
             return values.error();
         const QString code = values->value(QStringLiteral("f_goodcode")).toString();

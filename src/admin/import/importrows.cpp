@@ -30,28 +30,40 @@ std::optional<QDate> parseImportDate(const QString &input)
     return d;
 }
 
+TypedFields typedFields(const RowSet &preview, const TableDef &table)
+{
+    TypedFields fields;
+    for (int f = 0; f < preview.fieldCount(); ++f)
+        if (const ColumnDef *column = table.column(preview.fieldName(f)))
+            fields.list.append({f, column, column->name.toLower()});
+    return fields;
+}
+
 Result<QVariantMap> typedRow(const RowSet &preview, int row, const TableDef &table, RowRefusal *refusal)
 {
+    return typedRow(preview, row, typedFields(preview, table), refusal);
+}
+
+Result<QVariantMap> typedRow(const RowSet &preview, int row, const TypedFields &fields, RowRefusal *refusal)
+{
     QVariantMap values;
-    for (int f = 0; f < preview.fieldCount(); ++f) {
-        const ColumnDef *column = table.column(preview.fieldName(f));
-        if (!column)
-            continue;
-        const QString text = preview.value(row, f).toString();
+    for (const TypedFields::Field &field : fields.list) {
+        const ColumnDef *column = field.column;
+        const QString text = preview.value(row, field.index).toString();
         auto refuse = [&](const QString &message) -> Error {
             if (refusal)
                 *refusal = {row, column->name};
             return makeError(rowName(row) + QStringLiteral("：") + message);
         };
-        const QString key = column->name.toLower();
-        // The column's name as the preview shows it.
-        const QString shown = preview.fieldCaption(f);
+        const QString &key = field.key;
+        // The column's name as the preview shows it (only a refusal needs it).
+        const auto shown = [&] { return preview.fieldCaption(field.index); };
         switch (column->type) {
         case ColType::Text:
         case ColType::Memo: {
             const CleanedText cleaned = cleanTypedText(text, column->type == ColType::Memo);
             if (!isStorableText(cleaned.text))
-                return refuse(textRefusal(shown));
+                return refuse(textRefusal(shown()));
             values.insert(key, cleaned.text.trimmed());
             break;
         }
@@ -64,9 +76,9 @@ Result<QVariantMap> typedRow(const RowSet &preview, int row, const TableDef &tab
             }
             const auto number = parseTypedNumber(text);
             if (!number)
-                return refuse(notANumberRefusal(shown, text.trimmed()));
+                return refuse(notANumberRefusal(shown(), text.trimmed()));
             if (!isStorableNumber(*number))
-                return refuse(numberRefusal(shown, text.trimmed()));
+                return refuse(numberRefusal(shown(), text.trimmed()));
             values.insert(key, *number);
             break;
         }
@@ -77,7 +89,7 @@ Result<QVariantMap> typedRow(const RowSet &preview, int row, const TableDef &tab
             }
             const auto date = parseImportDate(text);
             if (!date)
-                return refuse(QStringLiteral("“%1”的值“%2”不是有效的日期，请写成 yyyy-MM-dd 的样子！").arg(shown, text.trimmed()));
+                return refuse(QStringLiteral("“%1”的值“%2”不是有效的日期，请写成 yyyy-MM-dd 的样子！").arg(shown(), text.trimmed()));
             values.insert(key, *date);
             break;
         }

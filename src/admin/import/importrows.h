@@ -9,6 +9,7 @@
 
 namespace tarvik {
 class RowSet;
+struct ColumnDef;
 struct TableDef;
 }
 
@@ -33,5 +34,17 @@ std::optional<QDate> parseImportDate(const QString &text);
 // that cannot be taken refuses the row with a message naming the row, the column and the value;
 // `refusal` is told the field. Keys are the table's column names in lower case.
 Result<QVariantMap> typedRow(const RowSet &preview, int row, const TableDef &table, RowRefusal *refusal = nullptr);
+
+// The preview's fields the table has, found once for every row of an import.
+struct TypedFields {
+    struct Field {
+        int index;                // in the preview
+        const ColumnDef *column;  // of the table
+        QString key;              // the column's name in lower case
+    };
+    QList<Field> list;
+};
+TypedFields typedFields(const RowSet &preview, const TableDef &table);
+Result<QVariantMap> typedRow(const RowSet &preview, int row, const TypedFields &fields, RowRefusal *refusal = nullptr);
 
 } // namespace tarvik::admin

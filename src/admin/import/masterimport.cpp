@@ -13,19 +13,23 @@ namespace tarvik::admin {
 
 namespace {
 
-QString text(const QVariantMap &v, const char *field)
+// The values of a typed row by their column names in lower case, wrapped without a copy.
+template <qsizetype N>
+QVariant valueOf(const QVariantMap &v, const char16_t (&key)[N])
 {
-    return v.value(QString::fromLatin1(field).toLower()).toString();
+    return v.value(QString::fromRawData(reinterpret_cast<const QChar *>(key), N - 1));
 }
 
-double number(const QVariantMap &v, const char *field)
+template <qsizetype N>
+QString text(const QVariantMap &v, const char16_t (&key)[N])
 {
-    return v.value(QString::fromLatin1(field).toLower()).toDouble();
+    return valueOf(v, key).toString();
 }
 
-QDate date(const QVariantMap &v, const char *field)
+template <qsizetype N>
+double number(const QVariantMap &v, const char16_t (&key)[N])
 {
-    return v.value(QString::fromLatin1(field).toLower()).toDate();
+    return valueOf(v, key).toDouble();
 }
 
 } // namespace
@@ -95,71 +99,65 @@ Result<qint64> MasterImport::writeRow(const QVariantMap &v)
     switch (m_kind.kind) {
     case 1: {
         GoodsRecord g;
-        g.code = text(v, "F_code");
-        g.name = text(v, "F_name");
-        g.pycode = text(v, "F_PYcode");
-        g.type = text(v, "F_type");
-        g.spec = text(v, "F_spec");
-        g.address = text(v, "F_address");
-        g.unit = text(v, "F_unit");
-        g.hdepot = number(v, "F_Hdepot");
-        g.ddepot = number(v, "F_Ddepot");
-        g.price1 = number(v, "F_price1");
-        g.price2 = number(v, "F_price2");
-        g.amount = number(v, "F_amount");
-        g.price = number(v, "F_price");
-        g.totalPrice = number(v, "F_totalPrice");
-        g.memo = text(v, "F_Memo1");
-        const char *zf[] = {"F_ZF1", "F_ZF2", "F_ZF3", "F_ZF4", "F_ZF5"};
-        const char *sz[] = {"F_SZ1", "F_SZ2", "F_SZ3"};
-        const char *rq[] = {"F_RQ1", "F_RQ2", "F_RQ3"};
-        for (size_t i = 0; i < 5; ++i)
-            g.zf[i] = text(v, zf[i]);
-        for (size_t i = 0; i < 3; ++i) {
-            g.sz[i] = number(v, sz[i]);
-            g.rq[i] = date(v, rq[i]);
-        }
+        g.code = text(v, u"f_code");
+        g.name = text(v, u"f_name");
+        g.pycode = text(v, u"f_pycode");
+        g.type = text(v, u"f_type");
+        g.spec = text(v, u"f_spec");
+        g.address = text(v, u"f_address");
+        g.unit = text(v, u"f_unit");
+        g.hdepot = number(v, u"f_hdepot");
+        g.ddepot = number(v, u"f_ddepot");
+        g.price1 = number(v, u"f_price1");
+        g.price2 = number(v, u"f_price2");
+        g.amount = number(v, u"f_amount");
+        g.price = number(v, u"f_price");
+        g.totalPrice = number(v, u"f_totalprice");
+        g.memo = text(v, u"f_memo1");
+        g.zf = {text(v, u"f_zf1"), text(v, u"f_zf2"), text(v, u"f_zf3"), text(v, u"f_zf4"), text(v, u"f_zf5")};
+        g.sz = {number(v, u"f_sz1"), number(v, u"f_sz2"), number(v, u"f_sz3")};
+        g.rq = {valueOf(v, u"f_rq1").toDate(), valueOf(v, u"f_rq2").toDate(), valueOf(v, u"f_rq3").toDate()};
         return GoodsStore(m_db).insertNew(g);
     }
     case 2: {
         ProductRecord p;
-        p.code = text(v, "F_code");
-        p.pyCode = text(v, "F_PYcode");
-        p.name = text(v, "F_name");
-        p.type = text(v, "F_type");
-        p.spec = text(v, "F_spec");
-        p.unit = text(v, "F_unit");
-        p.amount = number(v, "F_amount");
-        p.price = number(v, "F_price");
-        p.totalPrice = number(v, "F_totalprice");
-        p.price1 = number(v, "F_price1");
-        p.price2 = number(v, "F_price2");
-        p.deptUp = number(v, "F_deptUp");
-        p.deptDown = number(v, "F_deptDown");
-        p.memo = text(v, "F_Memo1");
+        p.code = text(v, u"f_code");
+        p.pyCode = text(v, u"f_pycode");
+        p.name = text(v, u"f_name");
+        p.type = text(v, u"f_type");
+        p.spec = text(v, u"f_spec");
+        p.unit = text(v, u"f_unit");
+        p.amount = number(v, u"f_amount");
+        p.price = number(v, u"f_price");
+        p.totalPrice = number(v, u"f_totalprice");
+        p.price1 = number(v, u"f_price1");
+        p.price2 = number(v, u"f_price2");
+        p.deptUp = number(v, u"f_deptup");
+        p.deptDown = number(v, u"f_deptdown");
+        p.memo = text(v, u"f_memo1");
         RowSet noBom;
         ProductStore::openEmptyBom(noBom);
         return ProductStore(m_db).save(ProductEditMode::New, p, noBom);
     }
     default: {
         PartnerRecord c;
-        c.code = text(v, "F_Code");
-        c.name = text(v, "F_Name");
-        c.type = text(v, "F_type");
-        c.empName = text(v, "F_empName");
-        c.linkMan = text(v, "F_LinkMan");
-        c.phone = text(v, "F_Phone");
-        c.handPhone = text(v, "F_handPhone");
-        c.fax = text(v, "F_fax");
-        c.address = text(v, "F_Address");
-        c.postcode = text(v, "F_Postcode");
-        c.bank = text(v, "F_bank");
-        c.account = text(v, "F_account");
-        c.rateCode = text(v, "F_ratecode");
-        c.homepage = text(v, "F_homepage");
-        c.email = text(v, "F_Email");
-        c.enrol = text(v, "F_Enrol");
-        c.mem = text(v, "F_Mem");
+        c.code = text(v, u"f_code");
+        c.name = text(v, u"f_name");
+        c.type = text(v, u"f_type");
+        c.empName = text(v, u"f_empname");
+        c.linkMan = text(v, u"f_linkman");
+        c.phone = text(v, u"f_phone");
+        c.handPhone = text(v, u"f_handphone");
+        c.fax = text(v, u"f_fax");
+        c.address = text(v, u"f_address");
+        c.postcode = text(v, u"f_postcode");
+        c.bank = text(v, u"f_bank");
+        c.account = text(v, u"f_account");
+        c.rateCode = text(v, u"f_ratecode");
+        c.homepage = text(v, u"f_homepage");
+        c.email = text(v, u"f_email");
+        c.enrol = text(v, u"f_enrol");
+        c.mem = text(v, u"f_mem");
         return PartnerStore(m_db).save(m_kind.kind == 3 ? PartnerKind::Customer : PartnerKind::Supplier,
                                        PartnerEditMode::New, c);
     }
@@ -182,12 +180,13 @@ Result<ImportOutcome> MasterImport::run(const RowSet &preview, const std::functi
     const int codeField = preview.fieldIndex(m_kind.codeField);
     const QString codeCaption = codeField >= 0 ? preview.fieldCaption(codeField) : m_kind.codeField;
 
+    const TypedFields fields = typedFields(preview, *table);
     ImportOutcome outcome;
     QList<QPair<int, QVariantMap>> rows; // preview row, values
     QHash<QString, int> sheetCodes;      // code without case -> the first preview row with it
     for (int r = 0; r < preview.count(); ++r) {
         RowRefusal refusal;
-        auto values = typedRow(preview, r, *table, &refusal);
+        auto values = typedRow(preview, r, fields, &refusal);
         if (!values) {
             m_refusal = refusal;
             return values.error();
@@ -225,7 +224,7 @@ Result<ImportOutcome> MasterImport::run(const RowSet &preview, const std::functi
         // An opening amount left empty is what the editors make of it: quantity times price.
         const QString total = QStringLiteral("f_totalprice");
         if (!m_kind.importsPartners() && preview.text(r, total).trimmed().isEmpty())
-            values->insert(total, number(*values, "F_amount") * number(*values, "F_price"));
+            values->insert(total, number(*values, u"f_amount") * number(*values, u"f_price"));
         rows.append({r, *values});
     }
 

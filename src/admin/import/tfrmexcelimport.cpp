@@ -229,6 +229,8 @@ QWidget *TfrmExcelImport::buildMappingPage()
     name.readOnly = true;
     DBGridEh2->addColumn(name);
     DBGridEh2->addColumn(GridColumn(QStringLiteral("F_Field"), QStringLiteral("对应的Excel字段"), 180));
+    // A grid is read-only until told: the Excel heading of each field is chosen (or cleared) here.
+    DBGridEh2->setReadOnly(false);
     l->addWidget(DBGridEh2, 3);
     auto *box = explanation(page, {QStringLiteral("“源字段名”是指在本系统资料中显示的字段名称（中文）；"),
                                    QStringLiteral("“对应的Excel字段”是指在Excel表格中显示的第一行名称（中文）。"),
@@ -249,6 +251,8 @@ QWidget *TfrmExcelImport::buildPreviewPage()
     DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
     DBGridEh3->setMultiSelect(true);
     DBGridEh3->setRowSet(&m_preview);
+    // The preview is corrected in place before the write.
+    DBGridEh3->setReadOnly(false);
     // The fixed column on the left: the row numbers a refusal names, and where rows are selected.
     DBGridEh3->view()->verticalHeader()->setVisible(true);
     auto *menu = new QMenu(DBGridEh3);
@@ -469,6 +473,8 @@ bool TfrmExcelImport::enterPreview()
         }
     });
     DBGridEh3->setRowSet(&m_preview);
+    // The preview is corrected in place before the write.
+    DBGridEh3->setReadOnly(false);
     QVector<GridColumn> columns;
     for (const MappingRow &m : std::as_const(rows)) {
         GridColumn c(m.sField, m.fieldName, 75);

@@ -8,6 +8,7 @@
 #include "master/lineimporter.h"
 #include "support/scriptedprompts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,34 @@ void selectRows(DataGrid *grid, const QList<int> &rows)
     s->clearSelection();
     for (int r : rows)
         s->select(grid->view()->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// Chooses an entry of a cell's pick list as a user does: the cell's editor, the entry, Enter.
+void chooseInGrid(DataGrid *grid, int row, const QString &field, const QString &text)
+{
+    grid->setCurrentRow(row);
+    ASSERT_TRUE(grid->focusField(field));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the editor of an earlier choice
+    grid->editCurrentCell();
+    auto *combo = grid->view()->findChild<QComboBox *>();
+    ASSERT_TRUE(grid->isEditing() && combo) << "no editor opens on " << field.toStdString();
+    const int i = combo->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    combo->setCurrentIndex(i);
+    QTest::keyClick(combo, Qt::Key_Return);
+}
+
+// Types over a cell as a user does.
+void typeInGrid(DataGrid *grid, int row, const QString &field, const QString &text)
+{
+    grid->setCurrentRow(row);
+    ASSERT_TRUE(grid->focusField(field));
+    grid->editCurrentCell();
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(cell, nullptr) << "no editor opens on " << field.toStdString();
+    cell->selectAll();
+    cell->insert(text); // as an input method commits it
+    QTest::keyClick(cell, Qt::Key_Return);
 }
 
 // Presses "下一步" until the wizard stands on `page` or stays where it was.
@@ -146,6 +176,17 @@ TEST_P(WizardTest, the_wizard_walks_its_pages_corrects_the_preview_and_writes_th
     }();
     ASSERT_GE(unitRow, 0);
     EXPECT_EQ(mapping.text(unitRow, QStringLiteral("F_Field")), QStringLiteral("单位"));
+    // The mapping is chosen in its grid; the blank entry leaves the column out of the preview.
+    chooseInGrid(w.DBGridEh2, unitRow, QStringLiteral("F_Field"), QString());
+    EXPECT_EQ(mapping.text(unitRow, QStringLiteral("F_Field")), QString());
+    w.Button4->click();
+    ASSERT_EQ(w.page(), 3);
+    EXPECT_EQ(w.preview().text(0, QStringLiteral("F_unit")), QString());
+    EXPECT_EQ(w.preview().text(0, QStringLiteral("F_name")), QStringLiteral("圆钢"));
+    w.Button3->click();
+    ASSERT_EQ(w.page(), 2);
+    chooseInGrid(w.DBGridEh2, unitRow, QStringLiteral("F_Field"), QStringLiteral("单位"));
+    EXPECT_EQ(mapping.text(unitRow, QStringLiteral("F_Field")), QStringLiteral("单位"));
     // A heading typed that the sheet lacks stops the wizard on the mapping.
     mapping.setValue(unitRow, QStringLiteral("F_Field"), QStringLiteral("规格型号"));
     w.Button4->click();
@@ -172,6 +213,9 @@ TEST_P(WizardTest, the_wizard_walks_its_pages_corrects_the_preview_and_writes_th
     w.Button4->click();
     ASSERT_EQ(w.page(), 3);
     EXPECT_EQ(preview.text(0, QStringLiteral("F_name")), QStringLiteral("圆钢"));
+    // A cell of the preview is typed over.
+    typeInGrid(w.DBGridEh3, 2, QStringLiteral("F_name"), QStringLiteral("六角螺栓"));
+    EXPECT_EQ(preview.text(2, QStringLiteral("F_name")), QStringLiteral("六角螺栓"));
 
     // "批量修改当前所选列": nothing selected is told; selected rows take the typed value.
     w.DBGridEh3->setCurrentRow(0);
@@ -216,6 +260,7 @@ TEST_P(WizardTest, the_wizard_walks_its_pages_corrects_the_preview_and_writes_th
     EXPECT_TRUE(m_prompts.shown[0].text.startsWith(QStringLiteral("导入非常成功，请检查资料表核对！")));
     EXPECT_EQ(goods(), 2);
     EXPECT_EQ(scalarOf(db(), QStringLiteral("SELECT F_unit FROM t_goods WHERE F_code = 'M3'")).toString(), QStringLiteral("件"));
+    EXPECT_EQ(scalarOf(db(), QStringLiteral("SELECT F_name FROM t_goods WHERE F_code = 'M3'")).toString(), QStringLiteral("六角螺栓"));
     EXPECT_EQ(dumpMapping(db()), mappingBefore) << "the mapping kept in the database is never written";
     EXPECT_TRUE(m_prompts.unexpected.isEmpty()) << m_prompts.unexpected.join(QLatin1Char('\n')).toStdString();
 }

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 
 namespace tarvik::admin {
@@ -22,7 +24,10 @@ void AdminDialog::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         QWidget *focus = QApplication::focusWidget();
-        if (auto *button = qobject_cast<QAbstractButton *>(focus); button && isAncestorOf(button)) {
+        // A push button is pressed; a check box or radio button keeps its state and Enter moves on,
+        // as it does from any other field.
+        auto *button = qobject_cast<QAbstractButton *>(focus);
+        if (button && isAncestorOf(button) && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))) {
             button->click();
             return;
         }

@@ -6,8 +6,8 @@
 namespace tarvik::admin {
 
 // The administration dialogs: Enter on a push button presses the button, inside a memo it stays
-// a line break, anywhere else it moves the focus to the next control (with the focus mark Tab
-// gives). Fixed size, a title and a system menu.
+// a line break, anywhere else (a check box too) it moves the focus to the next control (with the
+// focus mark Tab gives). Fixed size, a title and a system menu.
 class AdminDialog : public QDialog {
     Q_OBJECT
 public:

@@ -92,9 +92,23 @@ TDlgSelectPath::TDlgSelectPath(const QString &folder, QWidget *parent)
     connect(DriveComboBox1, &QComboBox::activated, this, [this](int i) { showDrive(DriveComboBox1->itemData(i).toString()); });
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid())
-                    Label3->setText(QDir::toNativeSeparators(m_model->filePath(current)));
+                if (!current.isValid())
+                    return;
+                const QString path = m_model->filePath(current);
+                // A folder the user moves to is no longer waited for.
+                if (path != m_wanted)
+                    m_wanted.clear();
+                Label3->setText(QDir::toNativeSeparators(path));
             });
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (m_wanted.isEmpty())
+            return;
+        const QModelIndex index = m_model->index(m_wanted);
+        if (index.isValid()) {
+            DirectoryListBox1->setCurrentIndex(index);
+            DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        }
+    });
 
     auto *driveRow = new QHBoxLayout;
     driveRow->addWidget(new QLabel(QStringLiteral("驱动器:"), this));
@@ -121,6 +135,8 @@ TDlgSelectPath::TDlgSelectPath(const QString &folder, QWidget *parent)
         setCurrentFolder(start);
     else
         Label3->setText(QDir::toNativeSeparators(drive));
+    // The arrow keys walk the folders; Enter goes on to 确定.
+    DirectoryListBox1->setFocus();
 }
 
 void TDlgSelectPath::showDrive(const QString &root)
@@ -137,10 +153,11 @@ QString TDlgSelectPath::currentFolder() const
 
 void TDlgSelectPath::setCurrentFolder(const QString &folder)
 {
-    const QModelIndex index = m_model->index(QDir(folder).absolutePath());
+    m_wanted = QDir::cleanPath(QDir(folder).absolutePath());
+    const QModelIndex index = m_model->index(m_wanted);
     if (index.isValid()) {
         DirectoryListBox1->setCurrentIndex(index);
-        DirectoryListBox1->scrollTo(index);
+        DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
     }
     Label3->setText(QDir::toNativeSeparators(folder));
 }

@@ -32,6 +32,9 @@ private:
     void showDrive(const QString &root);
 
     QFileSystemModel *m_model;
+    // The folder to show as current: the model reads folders in the background, so the list
+    // is scrolled to it again as the folders above it arrive.
+    QString m_wanted;
 };
 
 } // namespace tarvik::admin

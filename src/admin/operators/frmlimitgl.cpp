@@ -147,8 +147,11 @@ QWidget *TFrmLimitGl::buildOperatorPage()
     auto *rights = new QGroupBox(QStringLiteral("操作权限"), page);
     auto *grid = new QGridLayout(rights);
     const QList<QCheckBox *> boxes{CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, cbKHedit, cbPrice};
-    for (int i = 0; i < boxes.size(); ++i)
-        grid->addWidget(boxes[i], i < 5 ? 0 : 1, i < 5 ? i : i - 5, 1, i < 5 ? 1 : 2);
+    // The five record rights in a row; the two longer captions below them, side by side.
+    for (int i = 0; i < 5; ++i)
+        grid->addWidget(boxes[i], 0, i);
+    grid->addWidget(cbKHedit, 1, 0, 1, 2);
+    grid->addWidget(cbPrice, 1, 2, 1, 3);
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(form);
     layout->addWidget(rights);
@@ -163,10 +166,13 @@ QWidget *TFrmLimitGl::buildRolePage()
     edtPartCode = textBox(page, "edtPartCode", 50);
     edtPartName = textBox(page, "edtPartName", 50);
     Mem2 = memo(page, "Mem2");
-    auto *form = new QFormLayout(page);
+    auto *form = new QFormLayout;
     form->addRow(QStringLiteral("角色编号："), edtPartCode);
     form->addRow(QStringLiteral("角色名称："), edtPartName);
     form->addRow(QStringLiteral("详细描述："), Mem2);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(form);
+    layout->addStretch(1);
     return page;
 }
 

@@ -8,7 +8,9 @@
 #include "data/prompts.h"
 #include "data/session.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -137,6 +139,17 @@ QString TFrmOperGl::selectedCode(QTreeWidget *list, QString *name) const
     if (name)
         *name = item->text(2);
     return item->text(1).trimmed();
+}
+
+void TFrmOperGl::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier;
+    QWidget *focus = QApplication::focusWidget();
+    if (enter && (focus == lvOperList || focus == lvPartList) && static_cast<QTreeWidget *>(focus)->currentItem()) {
+        Action2();
+        return;
+    }
+    AdminDialog::keyPressEvent(event);
 }
 
 void TFrmOperGl::Action1()

@@ -34,6 +34,10 @@ public:
     void Action2(); // 修改
     void Action3(); // 删除
 
+protected:
+    // Enter on a row of either list opens it, as a double-click does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QString selectedCode(QTreeWidget *list, QString *name = nullptr) const;
 };

@@ -22,6 +22,18 @@ using namespace tarvik::test;
 
 namespace {
 
+// Notes, for every message, whether the program had its database open while it was shown: a
+// message box runs the event loop, and nothing may meet it without a database.
+class WatchingPrompts : public ScriptedPrompts {
+public:
+    QList<bool> open;
+    int captionedMessage(const QString &caption, const QString &text, int kind, const QString &detail) override
+    {
+        open << (dmData && dmData->connected());
+        return ScriptedPrompts::captionedMessage(caption, text, kind, detail);
+    }
+};
+
 const QString kLoseDataQuestion = QStringLiteral("此操作将使上次备份以来的所有数据丢失，是否继续？");
 const QString kRestartQuestion = QStringLiteral("数据恢复成功,重新启动当前程序吗？");
 
@@ -70,6 +82,23 @@ protected:
         window.RecoverData->click();
         EXPECT_TRUE(window.RecoverData->isEnabled());
         EXPECT_NE(window.windowTitle(), "正在恢复数据....");
+    }
+    // restoreFrom() with every message watched; the test's own prompts are put back after.
+    QList<bool> restoreWatched(const QString &file, std::initializer_list<int> answers)
+    {
+        QList<bool> open;
+        {
+            WatchingPrompts watching;
+            TFrmDataBack window;
+            watching.answerText(kRestoreAccessCode);
+            watching.answerFile(file);
+            watching.answerMessages(answers);
+            window.RecoverData->click();
+            open = watching.open;
+            m_prompts.shown = watching.shown;
+        }
+        setPrompts(&m_prompts);
+        return open;
     }
     QStringList datedCopies()
     {
@@ -126,6 +155,17 @@ TEST_P(BackupTest, settings_are_saved_and_a_refused_folder_stops_the_backup)
     m_prompts.answerMessages({MsgOk});
     window.BackData->click();
     EXPECT_EQ(m_prompts.texts(), (QStringList{"当前目录 不存在，是否创建！", "目录 创建失败,请检测路径是否合法!"}));
+    // 确定 with a folder that cannot be made (below a file) stores nothing and stays open.
+    const QString file = testDb().dir().filePath("a-file");
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString below = file + "/备份";
+    window.edtBackPath->setText(below);
+    m_prompts.clear();
+    m_prompts.answerMessages({MsgOk});
+    window.Button1->click();
+    EXPECT_EQ(m_prompts.texts(), (QStringList{"当前目录" + below + " 不存在，是否创建！", "目录" + below + "创建失败,请检测路径是否合法!"}));
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    EXPECT_EQ(scalarOf(live(), "SELECT F_BakPath FROM SysInfo").toString(), m_backups);
 
     m_prompts.clear();
     const QString other = testDb().dir().filePath("其它/备份");
@@ -184,7 +224,7 @@ TEST_P(BackupTest, restore_puts_back_every_row_and_keeps_the_replaced_database)
     ASSERT_NE(worked, backedUp);
 
     m_prompts.clear();
-    restoreFrom(backupFile(), {MsgOk, MsgCancel});
+    EXPECT_EQ(restoreWatched(backupFile(), {MsgOk, MsgCancel}), (QList<bool>{true, true}));
     EXPECT_EQ(m_prompts.texts(), (QStringList{kLoseDataQuestion, kRestartQuestion}));
     EXPECT_EQ(m_ended, 0);
     EXPECT_EQ(fingerprint(live()), backedUp) << "the restored database holds the backup row for row";
@@ -307,7 +347,7 @@ TEST_P(BackupTest, restore_gives_way_to_another_workstation_and_changes_nothing)
     }
 
     m_prompts.clear();
-    restoreFrom(backupFile(), {MsgOk, MsgCancel});
+    EXPECT_EQ(restoreWatched(backupFile(), {MsgOk, MsgCancel}), (QList<bool>{true, true, true}));
     EXPECT_EQ(m_prompts.texts(), (QStringList{kLoseDataQuestion, kMsgDatabaseInUse, "恢复失败！"}));
     EXPECT_EQ(m_prompts.shown[1].kind, MsgWarning);
     EXPECT_TRUE(m_prompts.shown[2].detail.startsWith("原来的数据库没有改变。"));

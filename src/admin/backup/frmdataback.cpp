@@ -156,7 +156,7 @@ void TFrmDataBack::SpeedButton1Click()
         edtBackPath->setText(QDir::toNativeSeparators(chosen));
 }
 
-QString TFrmDataBack::ensureFolder(const QString &folder)
+QString TFrmDataBack::ensureFolder(const QString &folder, const QString &failed)
 {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return folder;
@@ -165,7 +165,7 @@ QString TFrmDataBack::ensureFolder(const QString &folder)
         return {};
     }
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        ShowMsg(QStringLiteral("目录") + folder + QStringLiteral(" 创建失败,请检测路径是否合法!"), MsgError);
+        ShowMsg(QStringLiteral("目录") + folder + failed, MsgError);
         return {};
     }
     return folder;
@@ -173,7 +173,7 @@ QString TFrmDataBack::ensureFolder(const QString &folder)
 
 void TFrmDataBack::Button1Click()
 {
-    const QString folder = ensureFolder(edtBackPath->text().trimmed());
+    const QString folder = ensureFolder(edtBackPath->text().trimmed(), QStringLiteral("创建失败,请检测路径是否合法!"));
     if (folder.isEmpty())
         return;
     const int p = std::max(0, policy());
@@ -202,7 +202,7 @@ bool TFrmDataBack::closeChildWindows()
 
 void TFrmDataBack::BackDataClick()
 {
-    const QString folder = ensureFolder(edtBackPath->text().trimmed());
+    const QString folder = ensureFolder(edtBackPath->text().trimmed(), QStringLiteral(" 创建失败,请检测路径是否合法!"));
     if (folder.isEmpty())
         return;
     const QString target = TdmData::BackupFileName(folder, today());
@@ -286,23 +286,26 @@ void TFrmDataBack::RecoverDataClick()
             installed = restore.install(&dmData->db());
         }
     }
+    // The database is open again before any message: a message box runs the event loop, and
+    // nothing of the program may meet it without a database.
     if (!installed) {
+        if (sqlite && !reopenAfterRestore(target))
+            return;
         const Error &e = installed.error();
         if (e.message == kMsgDatabaseInUse)
             ShowMsg(kMsgDatabaseInUse, MsgWarning, e.detail);
         ShowMsg(QStringLiteral("恢复失败！"), MsgError,
                 QStringLiteral("原来的数据库没有改变。\n") + (e.message == QLatin1String("恢复失败！") ? QString() : e.message + QLatin1Char('\n'))
                     + e.detail);
-        if (sqlite)
-            reopenAfterRestore(target);
         return;
     }
-    const bool restart = ShowMsg(QStringLiteral("数据恢复成功,重新启动当前程序吗？"), MsgQuestion,
-                                 QStringLiteral("恢复前的数据库已保存为：%1").arg(QDir::toNativeSeparators(*installed)))
-        == MsgOk;
     // The restored database is opened afresh (on PostgreSQL too: no statement of the old
     // session is kept), and the options it holds are read again.
-    if (reopenAfterRestore(target) && restart)
+    if (!reopenAfterRestore(target))
+        return;
+    if (ShowMsg(QStringLiteral("数据恢复成功,重新启动当前程序吗？"), MsgQuestion,
+                QStringLiteral("恢复前的数据库已保存为：%1").arg(QDir::toNativeSeparators(*installed)))
+        == MsgOk)
         programEnder()();
 }
 

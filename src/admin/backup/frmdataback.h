@@ -46,7 +46,8 @@ public:
 
 private:
     // The folder of the field, created (after asking) when missing; empty when there is none.
-    QString ensureFolder(const QString &folder);
+    // `failed` follows the folder in the message when it cannot be created.
+    QString ensureFolder(const QString &folder, const QString &failed);
     bool closeChildWindows();
     // Opens the database again; false (after saying so and ending the program) when it cannot.
     bool reopenAfterRestore(const QString &target);

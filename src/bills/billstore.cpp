@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvik::bills {
@@ -83,11 +84,6 @@ ProductLine ProductLine::fromDayRow(const RowSet &set, int row)
     return p;
 }
 
-int messageKindOf(const Error &error)
-{
-    return error.detail.isEmpty() ? MsgWarning : MsgError;
-}
-
 QString formatQuantity(double value)
 {
     const double rounded = std::round(value * 100.0) / 100.0;
@@ -154,9 +150,7 @@ Result<QString> BillStore::drawNumber()
 // another workstation waits for this change or delete (SQLite's BEGIN IMMEDIATE already serialises).
 Result<BillState> BillStore::readState(const QString &number, bool lockRow)
 {
-    auto q = db().exec(lockRow && !db().isSqlite()
-                           ? QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ? FOR UPDATE")
-                           : QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ?"),
+    auto q = db().exec(QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ?") + (lockRow ? db().forUpdate() : QString()),
                        {number});
     if (!q)
         return q.error();
@@ -252,14 +246,10 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
             if (!tx.ok())
                 return saveFailed(tx.error());
             if (isNew) {
-                // PostgreSQL: new bills of one kind take their numbers one at a time, as BEGIN
-                // IMMEDIATE makes SQLite do; without it the loser of a race could keep losing.
-                if (!db().isSqlite()) {
-                    auto lock = db().exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
-                                          {kNumberLockSpace, m_kind.flag});
-                    if (!lock)
-                        return saveFailed(lock.error());
-                }
+                // New bills of one kind take their numbers one at a time (SQLite's write lock does
+                // that already); without it the loser of a race could keep losing.
+                if (auto lock = db().lockKey(kNumberLockSpace, m_kind.flag); !lock)
+                    return saveFailed(lock.error());
                 auto taken = db().scalar(QStringLiteral("SELECT F_ID FROM DepotM WHERE F_Code = ?"), {header.code});
                 if (!taken)
                     return saveFailed(taken.error());
@@ -271,8 +261,7 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
                     ++saved.redraws;
                 }
             } else {
-                auto q = db().exec(db().isSqlite() ? QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_ID = ?")
-                                                   : QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_ID = ? FOR UPDATE"),
+                auto q = db().exec(QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_ID = ?") + db().forUpdate(),
                                    {header.id});
                 if (!q)
                     return saveFailed(q.error());
@@ -336,7 +325,7 @@ Result<void> BillStore::writeHeader(BillHeader &header, double amount, double to
     p.insert(QStringLiteral("Maker"), loginContext().OperName);
     p.insert(QStringLiteral("Auditer"), header.auditer);
     p.insert(QStringLiteral("EmpName"), header.empName);
-    p.insert(QStringLiteral("TotalPrice"), db().isSqlite() ? roundMoney(total) : total);
+    p.insert(QStringLiteral("TotalPrice"), db().money(total));
     p.insert(QStringLiteral("Mem"), header.mem);
     p.insert(QStringLiteral("OldCode"), header.oldCode.trimmed());
     p.insert(QStringLiteral("date"), QDate::fromString(header.date.trimmed(), QStringLiteral("yyyy-MM-dd")));
@@ -356,12 +345,12 @@ Result<void> BillStore::writeHeader(BillHeader &header, double amount, double to
         names << QStringLiteral("SCcode");
         p.insert(QStringLiteral("SCcode"), header.scCode.trimmed());
     }
-    if (m_kind.group == BillGroup::Raw || m_kind.group == BillGroup::Finished) {
+    if (m_kind.writesType()) {
         cols << QStringLiteral("F_CLtype");
         names << QStringLiteral("CLtype");
         p.insert(QStringLiteral("CLtype"), header.clType.trimmed());
     }
-    if (m_kind.group == BillGroup::Raw || m_kind.group == BillGroup::Sales) {
+    if (m_kind.writesClient()) {
         cols << QStringLiteral("F_client");
         names << QStringLiteral("client");
         p.insert(QStringLiteral("client"), header.client.trimmed());
@@ -404,7 +393,7 @@ Result<void> BillStore::writeProductLine(const BillHeader &header, const Product
     p.insert(QStringLiteral("type"), product.type.trimmed());
     p.insert(QStringLiteral("spec"), product.spec.trimmed());
     p.insert(QStringLiteral("unit"), product.unit.trimmed());
-    p.insert(QStringLiteral("price"), db().isSqlite() ? roundMoney(product.price) : product.price);
+    p.insert(QStringLiteral("price"), db().money(product.price));
     p.insert(QStringLiteral("amount"), product.amount);
     p.insert(QStringLiteral("totalprice"), product.total);
     p.insert(QStringLiteral("CBprice"), product.total);
@@ -520,74 +509,99 @@ Result<bool> BillStore::approve(const QString &number, const Ask &ask)
     return true;
 }
 
+Result<bool> BillStore::lockLaunch(const QString &plan, const QString &product)
+{
+    auto q = db().exec(QStringLiteral("SELECT F_ID FROM ProductTC WHERE F_JHcode = ? AND F_code = ?") + db().forUpdate(),
+                       {plan, product});
+    if (!q)
+        return q.error();
+    return q->next();
+}
+
 Result<void> BillStore::applyLaunchEffects(const QString &number)
 {
-    if (m_kind.flag != -2 && m_kind.flag != 3 && m_kind.flag != -5)
+    const LaunchEffect effect = m_kind.launchEffect;
+    if (effect == LaunchEffect::None)
         return {};
-    auto h = db().exec(QStringLiteral("SELECT F_OldCode, F_SCcode FROM DepotM WHERE F_Code = ?"), {number});
+    auto h = db().scalar(QStringLiteral("SELECT %1 FROM DepotM WHERE F_Code = ?").arg(m_kind.planColumn), {number});
     if (!h)
         return h.error();
-    if (!h->next())
-        return {};
-    const QString plan = (m_kind.flag == -2 ? h->value(0) : h->value(1)).toString().trimmed();
+    const QString plan = h->toString().trimmed();
     // Without a plan number no launch is meant.
     if (plan.isEmpty())
         return {};
 
-    if (m_kind.flag == -2) {
-        auto p = db().scalar(QStringLiteral("SELECT F_GoodCode FROM DepotD WHERE F_Code = ? AND F_flag = 1"), {number});
-        if (!p)
-            return p.error();
-        const QString product = p->toString().trimmed();
-        if (product.isEmpty())
-            return {};
-        auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 1 WHERE F_JHcode = ? AND F_code = ?"),
-                           {plan, product});
-        return r ? Result<void>() : Result<void>(r.error());
-    }
-
-    auto l = db().exec(QStringLiteral("SELECT F_GoodCode FROM DepotD WHERE F_Code = ? ORDER BY F_ID"), {number});
+    // The products of the bill: the product line of a requisition, the lines of the others. Each is
+    // locked in code order, so two approvals never wait for each other's launches crosswise.
+    auto l = db().exec(effect == LaunchEffect::MarkExecuting
+                           ? QStringLiteral("SELECT DISTINCT F_GoodCode FROM DepotD WHERE F_Code = ? AND F_flag = 1")
+                           : QStringLiteral("SELECT DISTINCT F_GoodCode FROM DepotD WHERE F_Code = ?"),
+                       {number});
     if (!l)
         return l.error();
-    QStringList items;
+    QStringList products;
     while (l->next()) {
-        const QString item = l->value(0).toString();
-        if (!items.contains(item))
-            items << item;
+        const QString product = l->value(0).toString().trimmed();
+        if (!product.isEmpty())
+            products << product;
     }
-    for (const QString &item : items) {
-        if (m_kind.flag == 3) {
-            // Completed so far: approved finished goods receipts less issues of this plan and product.
+    std::sort(products.begin(), products.end());
+
+    for (const QString &product : products) {
+        auto launch = lockLaunch(plan, product);
+        if (!launch)
+            return launch.error();
+        if (!*launch)
+            continue; // a product without a launch of that plan changes nothing
+        switch (effect) {
+        case LaunchEffect::MarkExecuting:
+            if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 1 WHERE F_JHcode = ? AND F_code = ?"),
+                                   {plan, product});
+                !r)
+                return r.error();
+            break;
+        case LaunchEffect::RecordCompleted: {
+            // Completed so far: approved finished goods receipts less issues of this plan and product,
+            // read after the launch was locked, so an approval that committed meanwhile is counted.
             auto done = db().scalar(QStringLiteral("SELECT COALESCE(SUM(d.F_amount * m.F_OperFlag), 0) FROM DepotD d"
                                                    " JOIN DepotM m ON d.F_Code = m.F_Code"
-                                                   " WHERE m.F_Flag IN (3, -3) AND m.F_CheckFlag = ? AND m.F_SCcode = ?"
-                                                   " AND d.F_GoodCode = ?"),
-                                    {true, plan, item});
+                                                   " WHERE m.F_Flag IN (%1) AND m.F_CheckFlag = ? AND m.F_SCcode = ?"
+                                                   " AND d.F_GoodCode = ?")
+                                        .arg(BillKind::flagsSql(BillGroup::Finished)),
+                                    {true, plan, product});
             if (!done)
                 return done.error();
             if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_WGamount = ?, F_TCflag = 1"
                                                   " WHERE F_JHcode = ? AND F_code = ?"),
-                                   {done->toDouble(), plan, item});
+                                   {done->toDouble(), plan, product});
                 !r)
                 return r.error();
             if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE F_JHcode = ? AND F_code = ?"
                                                   " AND F_WGamount >= F_TCamount"),
-                                   {plan, item});
+                                   {plan, product});
                 !r)
                 return r.error();
-        } else {
-            // Sold so far: sales less sales returns of this plan and product, approved or not.
+            break;
+        }
+        case LaunchEffect::CloseWhenSold: {
+            // Sold so far: sales less sales returns of this plan and product, approved or not. A launch
+            // that has completed nothing yet is not closed by a sale of goods from stock.
             auto sold = db().scalar(QStringLiteral("SELECT COALESCE(SUM(-d.F_amount * m.F_OperFlag), 0) FROM DepotD d"
                                                    " JOIN DepotM m ON d.F_Code = m.F_Code"
-                                                   " WHERE m.F_Flag IN (-5, 5) AND m.F_SCcode = ? AND d.F_GoodCode = ?"),
-                                    {plan, item});
+                                                   " WHERE m.F_Flag IN (%1) AND m.F_SCcode = ? AND d.F_GoodCode = ?")
+                                        .arg(BillKind::flagsSql(BillGroup::Sales)),
+                                    {plan, product});
             if (!sold)
                 return sold.error();
             if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE F_JHcode = ? AND F_code = ?"
-                                                  " AND F_WGamount <= ?"),
-                                   {plan, item, sold->toDouble()});
+                                                  " AND F_WGamount > 0 AND F_WGamount <= ?"),
+                                   {plan, product, sold->toDouble()});
                 !r)
                 return r.error();
+            break;
+        }
+        case LaunchEffect::None:
+            break;
         }
     }
     return {};

@@ -139,7 +139,7 @@ private:
         QStringList itemCodes() const override { return {}; }
         QString ownerColumn() const override { return {}; }
         QString ownerValue() const override { return {}; }
-        int priceKind() const override { return m_editor.kind().priceKind; }
+        int priceKind() const override { return kProductPriceKind; }
         QString excludedBill() const override { return m_editor.currentNumber(); }
         bool appendLine(const QVariantMap &) override { return false; }
         bool fillsHeader() const override { return true; }

@@ -307,7 +307,12 @@ void BillEditor::onProductCodeEntered()
         ShowMsg(QStringLiteral("该货品编号 \"%1\" 不存在，请检查输入？").arg(code), MsgInfo);
         return;
     }
-    auto price = m_store.defaultPrice(code, currentNumber());
+    // The price of the product as the master spells its code (lines carry that spelling).
+    QString masterCode = code;
+    for (auto it = (*found)->begin(); it != (*found)->end(); ++it)
+        if (it.key().compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0)
+            masterCode = it.value().toString();
+    auto price = m_store.productPrice(masterCode, currentNumber());
     if (!price)
         showError(price.error());
     productChosen(**found, price.valueOr(0));

@@ -651,8 +651,13 @@ Result<QHash<QString, double>> BillStore::stockAmounts(const QStringList &itemCo
 Result<double> BillStore::defaultPrice(const QString &itemCode, const QString &number)
 {
     if (m_kind.productStore())
-        return m_dm.LastProductPrice(itemCode, number, 3);
+        return productPrice(itemCode, number);
     return m_dm.LastGoodPrice(itemCode, number, m_kind.priceKind);
+}
+
+Result<double> BillStore::productPrice(const QString &productCode, const QString &number)
+{
+    return m_dm.LastProductPrice(productCode, number, kProductPriceKind);
 }
 
 namespace {

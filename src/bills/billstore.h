@@ -109,6 +109,8 @@ public:
     Result<QHash<QString, double>> stockAmounts(const QStringList &itemCodes, const QString &excludedBill);
     // Default price of an item on a new line of bill `number`.
     Result<double> defaultPrice(const QString &itemCode, const QString &number);
+    // Default price of the product of a production bill: its last finished goods receipt price.
+    Result<double> productPrice(const QString &productCode, const QString &number);
 
     // Item look-ups for line entry: active materials by code or bar code, products by code (stopped too).
     Result<std::optional<QVariantMap>> findItem(const QString &code);

@@ -146,7 +146,7 @@ std::array<BillKind, 8> buildKinds()
     pin.designedTypes = {QStringLiteral("生产入库"), QStringLiteral("借出还入"), QStringLiteral("购买入库"),
                          QStringLiteral("其他入库")};
     // Every product-store kind defaults to the last finished goods receipt price.
-    pin.priceKind = 3;
+    pin.priceKind = kProductPriceKind;
     pin.itemChooserTarget = 1;
     pin.launchEffect = LaunchEffect::RecordCompleted;
     pin.planColumn = QStringLiteral("F_SCcode");

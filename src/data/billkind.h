@@ -24,6 +24,9 @@ enum class LaunchEffect {
 // Where a kind's warning note (a picture and red text) stands on the editor.
 enum class NotePlace { None, TitleBand, HeaderBox, AboveGrid };
 
+// A product's default price on any bill is its last finished goods receipt price: the kind looked in.
+inline constexpr int kProductPriceKind = 3;
+
 // Everything that tells the eight stock bill kinds apart, as data. The bill
 // store, the stock formula, the editor and printing read it; nothing else is
 // switched on the kind's flag.

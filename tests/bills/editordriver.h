@@ -48,7 +48,13 @@ inline void typeIntoField(QWidget *field, const QString &text)
     field->setFocus();
     QApplication::processEvents();
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, text);
+    for (QChar c : text) {
+        // QTest maps only ASCII characters to keys; others arrive as text, as an input method sends them.
+        if (c.unicode() < 0x80)
+            QTest::keyClick(field, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();
 }

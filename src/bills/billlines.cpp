@@ -261,21 +261,27 @@ std::optional<BillLines::Problem> BillLines::checkBeforeSave()
     // A line never goes to the database with another item's texts or without a quantity: a new or
     // changed line is looked up again, and the first line that names no item, or has no quantity,
     // is named. Stored lines left as they were keep their copies, even of an item deleted since.
+    // The items of all new and changed lines are read at once.
+    QStringList wanted;
+    for (int row = 0; row < m_lines.count(); ++row)
+        if (const QString code = m_lines.text(row, kCode).trimmed(); !code.isEmpty() && itemChanged(row))
+            wanted << code;
+    auto items = m_store.findItems(wanted);
+    if (!items)
+        return Problem{-1, kCode, items.message(), messageKindOf(items.error()), items.error().detail};
     for (int row = 0; row < m_lines.count(); ++row) {
         const QString code = m_lines.text(row, kCode).trimmed();
         if (code.isEmpty())
             continue; // dropped by the save
         if (itemChanged(row)) {
-            auto item = m_store.findItem(code);
-            if (!item)
-                return Problem{row, kCode, item.message(), messageKindOf(item.error()), item.error().detail};
-            if (!*item) {
+            const auto item = items->constFind(code);
+            if (item == items->constEnd()) {
                 clearItemTexts(row);
                 return Problem{row, kCode,
                                QStringLiteral("第%1行的编码“%2”不存在，不能保存！请更正编码或删除此行。").arg(row + 1).arg(code),
                                MsgInfo, {}};
             }
-            fillFromItem(row, **item, false);
+            fillFromItem(row, item.value(), false);
         }
         if (m_lines.value(row, kAmount).toDouble() == 0)
             return Problem{row, kAmount,

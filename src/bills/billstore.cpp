@@ -509,15 +509,6 @@ Result<bool> BillStore::approve(const QString &number, const Ask &ask)
     return true;
 }
 
-Result<bool> BillStore::lockLaunch(const QString &plan, const QString &product)
-{
-    auto q = db().exec(QStringLiteral("SELECT F_ID FROM ProductTC WHERE F_JHcode = ? AND F_code = ?") + db().forUpdate(),
-                       {plan, product});
-    if (!q)
-        return q.error();
-    return q->next();
-}
-
 Result<void> BillStore::applyLaunchEffects(const QString &number)
 {
     const LaunchEffect effect = m_kind.launchEffect;
@@ -531,78 +522,54 @@ Result<void> BillStore::applyLaunchEffects(const QString &number)
     if (plan.isEmpty())
         return {};
 
-    // The products of the bill: the product line of a requisition, the lines of the others. Each is
-    // locked in code order, so two approvals never wait for each other's launches crosswise.
-    auto l = db().exec(effect == LaunchEffect::MarkExecuting
-                           ? QStringLiteral("SELECT DISTINCT F_GoodCode FROM DepotD WHERE F_Code = ? AND F_flag = 1")
-                           : QStringLiteral("SELECT DISTINCT F_GoodCode FROM DepotD WHERE F_Code = ?"),
-                       {number});
-    if (!l)
-        return l.error();
-    QStringList products;
-    while (l->next()) {
-        const QString product = l->value(0).toString().trimmed();
-        if (!product.isEmpty())
-            products << product;
-    }
-    std::sort(products.begin(), products.end());
+    // The launches of the plan for the bill's products: the product line of a requisition, the
+    // lines of the others. Each is set from its own sums, all in one statement.
+    const QString launches = QStringLiteral(" F_JHcode = ? AND F_code IN (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?%1)")
+                                 .arg(effect == LaunchEffect::MarkExecuting ? QStringLiteral(" AND F_flag = 1") : QString());
+    // They are locked first, in key order (two approvals never wait for each other crosswise): a
+    // statement after this sees an approval of the same launch that committed while this one waited.
+    auto locked = db().exec(QStringLiteral("SELECT F_ID FROM ProductTC WHERE") + launches + QStringLiteral(" ORDER BY F_ID")
+                                + db().forUpdate(),
+                            {plan, number});
+    if (!locked)
+        return locked.error();
+    if (!locked->next())
+        return {}; // no launch of that plan for these products: nothing changes
+    locked->finish();
 
-    for (const QString &product : products) {
-        auto launch = lockLaunch(plan, product);
-        if (!launch)
-            return launch.error();
-        if (!*launch)
-            continue; // a product without a launch of that plan changes nothing
-        switch (effect) {
-        case LaunchEffect::MarkExecuting:
-            if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 1 WHERE F_JHcode = ? AND F_code = ?"),
-                                   {plan, product});
-                !r)
-                return r.error();
-            break;
-        case LaunchEffect::RecordCompleted: {
-            // Completed so far: approved finished goods receipts less issues of this plan and product,
-            // read after the launch was locked, so an approval that committed meanwhile is counted.
-            auto done = db().scalar(QStringLiteral("SELECT COALESCE(SUM(d.F_amount * m.F_OperFlag), 0) FROM DepotD d"
-                                                   " JOIN DepotM m ON d.F_Code = m.F_Code"
-                                                   " WHERE m.F_Flag IN (%1) AND m.F_CheckFlag = ? AND m.F_SCcode = ?"
-                                                   " AND d.F_GoodCode = ?")
-                                        .arg(BillKind::flagsSql(BillGroup::Finished)),
-                                    {true, plan, product});
-            if (!done)
-                return done.error();
-            if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_WGamount = ?, F_TCflag = 1"
-                                                  " WHERE F_JHcode = ? AND F_code = ?"),
-                                   {done->toDouble(), plan, product});
-                !r)
-                return r.error();
-            if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE F_JHcode = ? AND F_code = ?"
-                                                  " AND F_WGamount >= F_TCamount"),
-                                   {plan, product});
-                !r)
-                return r.error();
-            break;
-        }
-        case LaunchEffect::CloseWhenSold: {
-            // Sold so far: sales less sales returns of this plan and product, approved or not. A launch
-            // that has completed nothing yet is not closed by a sale of goods from stock.
-            auto sold = db().scalar(QStringLiteral("SELECT COALESCE(SUM(-d.F_amount * m.F_OperFlag), 0) FROM DepotD d"
-                                                   " JOIN DepotM m ON d.F_Code = m.F_Code"
-                                                   " WHERE m.F_Flag IN (%1) AND m.F_SCcode = ? AND d.F_GoodCode = ?")
-                                        .arg(BillKind::flagsSql(BillGroup::Sales)),
-                                    {plan, product});
-            if (!sold)
-                return sold.error();
-            if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE F_JHcode = ? AND F_code = ?"
-                                                  " AND F_WGamount > 0 AND F_WGamount <= ?"),
-                                   {plan, product, sold->toDouble()});
-                !r)
-                return r.error();
-            break;
-        }
-        case LaunchEffect::None:
-            break;
-        }
+    auto run = [&](const QString &sql, const QVariantList &params) -> Result<void> {
+        auto r = db().exec(sql, params);
+        if (!r)
+            return r.error();
+        return {};
+    };
+    switch (effect) {
+    case LaunchEffect::MarkExecuting:
+        return run(QStringLiteral("UPDATE ProductTC SET F_TCflag = 1 WHERE") + launches, {plan, number});
+    case LaunchEffect::RecordCompleted:
+        // Completed: approved finished goods receipts less issues of the plan and product.
+        if (auto r = run(QStringLiteral("UPDATE ProductTC SET F_TCflag = 1, F_WGamount = (SELECT COALESCE(SUM(d.F_amount * m.F_OperFlag), 0)"
+                                        " FROM DepotD d JOIN DepotM m ON d.F_Code = m.F_Code WHERE m.F_Flag IN (%1)"
+                                        " AND m.F_CheckFlag = ? AND m.F_SCcode = ? AND d.F_GoodCode = ProductTC.F_code) WHERE")
+                             .arg(BillKind::flagsSql(BillGroup::Finished))
+                             + launches,
+                         {true, plan, plan, number});
+            !r)
+            return r;
+        return run(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE") + launches
+                       + QStringLiteral(" AND F_WGamount >= F_TCamount"),
+                   {plan, number});
+    case LaunchEffect::CloseWhenSold:
+        // Sold: sales less sales returns of the plan and product, approved or not. A launch that has
+        // completed nothing yet is not finished by a sale of goods from stock.
+        return run(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE") + launches
+                       + QStringLiteral(" AND F_WGamount > 0 AND F_WGamount <= (SELECT COALESCE(SUM(-d.F_amount * m.F_OperFlag), 0)"
+                                        " FROM DepotD d JOIN DepotM m ON d.F_Code = m.F_Code WHERE m.F_Flag IN (%1)"
+                                        " AND m.F_SCcode = ? AND d.F_GoodCode = ProductTC.F_code)")
+                             .arg(BillKind::flagsSql(BillGroup::Sales)),
+                   {plan, number, plan});
+    case LaunchEffect::None:
+        break;
     }
     return {};
 }
@@ -696,6 +663,56 @@ Result<std::optional<QVariantMap>> BillStore::findItem(const QString &code)
     if (m_kind.productStore())
         return findProduct(code);
     return firstRow(db(), kGoodsColumns + byCode(db(), QStringLiteral("F_code")), QVariantList{false} + codeParams(code));
+}
+
+Result<QHash<QString, QVariantMap>> BillStore::findItems(const QStringList &codes)
+{
+    // The items of many codes, a chunk of codes to a statement, each found as findItem() finds it.
+    const QString head = m_kind.productStore()
+                           ? QStringLiteral("SELECT F_ID, F_code, F_name, F_type, F_spec, F_unit FROM Product WHERE ")
+                           : kGoodsColumns;
+    QHash<QString, QVariantMap> out;
+    QStringList distinct;
+    for (const QString &c : codes)
+        if (!c.trimmed().isEmpty() && !distinct.contains(c.trimmed()))
+            distinct << c.trimmed();
+    for (int from = 0; from < distinct.size(); from += kInChunk) {
+        const QStringList chunk = distinct.mid(from, kInChunk);
+        QVariantList params;
+        if (!m_kind.productStore())
+            params << false;
+        QStringList marks;
+        for (const QString &c : chunk) {
+            params << Database::foldCode(c);
+            marks << QStringLiteral("?");
+        }
+        auto q = db().exec(head + QStringLiteral("%1 IN (%2) ORDER BY F_ID").arg(db().codeKey(QStringLiteral("F_code")), marks.join(QLatin1Char(','))),
+                           params);
+        if (!q)
+            return q.error();
+        QHash<QString, QList<QVariantMap>> byKey;
+        while (q->next()) {
+            const QVariantMap row = recordMap(*q);
+            QString code;
+            for (auto it = row.begin(); it != row.end(); ++it)
+                if (it.key().compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0)
+                    code = it.value().toString();
+            byKey[Database::foldCode(code)].append(row);
+        }
+        for (const QString &c : chunk) {
+            const QList<QVariantMap> rows = byKey.value(Database::foldCode(c));
+            if (rows.isEmpty())
+                continue;
+            // Of two codes that differ only in case, the one spelt as typed.
+            QVariantMap chosen = rows.first();
+            for (const QVariantMap &row : rows)
+                for (auto it = row.begin(); it != row.end(); ++it)
+                    if (it.key().compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0 && it.value().toString() == c)
+                        chosen = row;
+            out.insert(c, chosen);
+        }
+    }
+    return out;
 }
 
 Result<std::optional<QVariantMap>> BillStore::findItemByBarcode(const QString &barcode)

@@ -115,6 +115,8 @@ public:
     // Item look-ups for line entry: active materials by code or bar code, products by code (stopped too).
     Result<std::optional<QVariantMap>> findItem(const QString &code);
     Result<std::optional<QVariantMap>> findItemByBarcode(const QString &barcode);
+    // The items of many codes at once, keyed by the code as asked (trimmed); codes the master lacks are absent.
+    Result<QHash<QString, QVariantMap>> findItems(const QStringList &codes);
     // A product of the product master (production kinds' header).
     Result<std::optional<QVariantMap>> findProduct(const QString &code);
     // Bill-of-materials rows of a product, in entry order.
@@ -133,10 +135,8 @@ private:
     Result<void> writeHeader(BillHeader &header, double amount, double total, bool isNew, qint64 *newId);
     Result<void> writeProductLine(const BillHeader &header, const ProductLine &product, bool isNew);
     Result<void> resolveProduct(ProductLine &product);
+    // The kind's effect on the launches of the bill's plan; runs inside the approval's transaction.
     Result<void> applyLaunchEffects(const QString &number);
-    // The launch of a plan and product, locked until the approval commits (two approvals of one
-    // launch take turns, the later one counting the earlier); false when there is none.
-    Result<bool> lockLaunch(const QString &plan, const QString &product);
     Result<BillState> stateInTx(const QString &number);
     Result<BillState> readState(const QString &number, bool lockRow);
 

@@ -306,7 +306,12 @@ QWidget *BillEditor::buildTitleBand()
 
 void BillEditor::connectHeader()
 {
-    connect(m_header, &BillHeaderPanel::addLineClicked, this, &BillEditor::actAddExecute);
+    connect(m_header, &BillHeaderPanel::addLineClicked, this, [this] {
+        actAddExecute();
+        // From the button straight on to typing the line (a new bill itself starts at its date).
+        if (inEntry())
+            m_grid->view()->setFocus();
+    });
     connect(m_header, &BillHeaderPanel::deleteLineClicked, this, &BillEditor::actDelExecute);
     connect(m_header, &BillHeaderPanel::clientButtonClicked, this, &BillEditor::cbeClientButtonClick);
     if (ProductionHeaderPanel *p = productPanel()) {

@@ -13,6 +13,7 @@
 #include "master/partnerui.h"
 #include "master/product/dlgproductxz.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -339,7 +340,7 @@ void BillEditor::actAddExecute()
         return;
     if (!m_grid->commitEdit())
         return;
-    const int row = m_billLines.appendEmpty();
+    const int row = m_billLines.lineToTypeInto();
     m_grid->setCurrentRow(row);
     const int first = firstColumn();
     if (first >= 0)
@@ -388,7 +389,10 @@ bool BillEditor::eventFilter(QObject *watched, QEvent *event)
 
 bool BillEditor::handleKey(QKeyEvent *key, QObject *watched)
 {
-    if (textBoxKeepsKey(watched, key))
+    // While a bill is typed, a text box keeps its editing keys (Ctrl+A selects its text). Browsing,
+    // nothing is typed: Ctrl+A is "新增" wherever the focus is, the browse date box included (a whole
+    // date is typed over its selected part without Ctrl+A).
+    if (inEntry() && textBoxKeepsKey(watched, key))
         return false;
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
     const int k = key->key();
@@ -441,6 +445,12 @@ bool BillEditor::handleKey(QKeyEvent *key, QObject *watched)
             return false;
         if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
             return false;
+        // A focused button is pressed, as Space would ("增行" from the memo's Tab leads into the lines).
+        if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
         focusNextControl(static_cast<QWidget *>(watched));
         return true;
     default:

@@ -139,6 +139,15 @@ int BillLines::appendEmpty()
     return row;
 }
 
+int BillLines::lineToTypeInto()
+{
+    // No second blank line below one still to be typed.
+    const int last = m_lines.count() - 1;
+    if (last >= 0 && m_lines.text(last, kCode).trimmed().isEmpty())
+        return last;
+    return appendEmpty();
+}
+
 void BillLines::lookedUp(int row)
 {
     if (row == m_typingRow)

@@ -42,6 +42,8 @@ public:
     // ---- typing
     // Appends an empty line to type into (it is "the line being typed" until its code is looked up).
     int appendEmpty();
+    // The line "增行" leads into: a last line still without a code, else a new empty one.
+    int lineToTypeInto();
     int typingRow() const { return m_typingRow; }
     void lookedUp(int row); // the line's item was looked up or filled
     // Enter on the code column: the item of the typed code, filled into the line as entered.

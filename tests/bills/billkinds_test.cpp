@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +66,28 @@ QString previewText(QDialog &dialog)
     return text;
 }
 
+// Tab from the field before "增行" in the kind's tab order, then Enter on the button: the focus
+// stands in the grid on the code of the blank last line.
+void leadIntoTheLines(BillEditor &e)
+{
+    const QStringList &order = e.kind().tabOrder;
+    const int at = int(order.indexOf(QStringLiteral("Button1")));
+    ASSERT_GT(at, 0);
+    auto *before = e.headerPanel()->findChild<QWidget *>(order[at - 1]);
+    ASSERT_NE(before, nullptr);
+    before->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QApplication::processEvents();
+    QWidget *button = QApplication::focusWidget();
+    ASSERT_EQ(button, static_cast<QWidget *>(e.headerPanel()->button1)) << (button ? button->objectName().toStdString() : "no focus");
+    QTest::keyClick(button, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), e.grid()->view());
+    EXPECT_EQ(e.grid()->currentRow(), e.lines().count() - 1);
+    EXPECT_EQ(currentGridField(e), QStringLiteral("F_GoodCode"));
+}
+
 } // namespace
 
 TEST_P(BillKindsTest, every_kind_s_editor_opens_enters_by_keyboard_saves_approves_and_prints)
@@ -92,6 +116,7 @@ TEST_P(BillKindsTest, every_kind_s_editor_opens_enters_by_keyboard_saves_approve
         // A bill by keyboard alone: Ctrl+A, the header, the lines, Ctrl+S.
         QTest::keyClick(e->grid()->view(), Qt::Key_A, Qt::ControlModifier);
         ASSERT_TRUE(e->inEntry());
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(h->dtpMakeDate)) << "a new bill starts at its date";
         if (designedTypes) {
             // Entered, the type box lists the kind's code list.
             typeIntoField(h->cbbType, "X");
@@ -103,12 +128,17 @@ TEST_P(BillKindsTest, every_kind_s_editor_opens_enters_by_keyboard_saves_approve
             typeIntoField(p->cbeGoodCode, "p1");
             typeIntoField(p->rceAmount, "3");
             EXPECT_EQ(e->lines().count(), 2) << "the material lines of the bill of materials";
+            // "增行" below filled lines adds one blank line and leads into it (the save drops it).
+            leadIntoTheLines(*e);
+            EXPECT_EQ(e->lines().count(), 3);
         } else {
             if (h->edtSCcode)
                 typeIntoField(h->edtSCcode, "JH-1");
             if (h->cbeClient)
                 typeIntoField(h->cbeClient, kind.productStore() ? "华联电器" : "钢材公司");
-            ASSERT_TRUE(e->grid()->focusField("F_GoodCode"));
+            // Tab from the field before "增行", Enter on it: the blank line of the new bill is typed into.
+            leadIntoTheLines(*e);
+            EXPECT_EQ(e->lines().count(), 1) << "no second blank line";
             typeIntoCell(*e, kind.productStore() ? "p1" : "m1");
             typeIntoCell(*e, "3");
         }

@@ -259,6 +259,9 @@ void BillEditor::buildUi()
     if (m_kind.legend) {
         m_legend = warningNote(QStringLiteral("数量显示成红色时，证明当前库存不足，完成此订单后，库存为负！"), this);
         m_legend->setObjectName(QStringLiteral("pLegend"));
+        // One line as wide as its text: wrapped into the band's height it lost its second line.
+        if (auto *text = m_legend->findChild<QLabel *>(QStringLiteral("noteText")))
+            text->setWordWrap(false);
         m_legend->setFixedHeight(27);
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
@@ -506,6 +509,11 @@ void BillEditor::applyState()
     const LoginContext &who = loginContext();
     const bool entry = inEntry();
     const bool browse = !entry;
+    const auto focusHere = [this] {
+        QWidget *f = QApplication::focusWidget();
+        return f && (f == this || isAncestorOf(f)) && f->isEnabled();
+    };
+    const bool hadFocus = focusHere();
     auto set = [this](const char *name, bool on) { m_actions.value(QString::fromLatin1(name))->setEnabled(on); };
     set("tbNew", browse && (who.New || who.isSuper()));
     set("tbEdit", browse && (who.Edit || who.isSuper()));
@@ -531,6 +539,10 @@ void BillEditor::applyState()
     m_pZD->setEnabled(entry || m_kind.productStore());
     m_grid->setPopupMenu(entry ? m_gridMenu : nullptr);
     m_pTM->setVisible(entry && m_sbTM && m_sbTM->isChecked());
+    // The header field that had the focus is disabled now: the focus goes to the day box, not out of
+    // the window (where Ctrl+A and the other keys would reach nothing).
+    if (browse && hadFocus && !focusHere())
+        m_dtpXzDate->setFocus();
 }
 
 QDate BillEditor::browseDate() const

@@ -2,6 +2,8 @@
 
 #include "admin/backup/frmdataback.h"
 #include "admin/backup/frmdataclear.h"
+#include "admin/desktop/desktopscreens.h"
+#include "admin/import/importscreens.h"
 #include "admin/operators/frmmodpass.h"
 #include "admin/operators/frmopergl.h"
 #include "admin/options/frmsysinfogl.h"
@@ -32,6 +34,8 @@ void registerScreens()
     ScreenRegistry::setOpener(104, [] { showModal<TFrmDataBack>(); });
     ScreenRegistry::setOpener(105, [] { showModal<TFrmDataClear>(); });
     ScreenRegistry::setOpener(110, [] { showModal<TfrmSysInfoGl>(); });
+    registerImportScreens();
+    registerDesktopScreens();
 }
 
 } // namespace tarvik::admin

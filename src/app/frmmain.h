@@ -76,6 +76,5 @@ private:
 
 // The main window's texts that other parts of the program show as well.
 inline const QString kMsgNotAvailable = QStringLiteral("此功能在当前版本中尚未提供，敬请期待！");
-inline const QString kVendorSite = QStringLiteral("https://www.example.com/tarvik/");
 
 } // namespace tarvik::app

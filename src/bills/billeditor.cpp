@@ -10,6 +10,7 @@
 #include "data/session.h"
 #include "data/widgets/dateedit.h"
 #include "master/categorytree.h"
+#include "master/lineimporter.h"
 #include "master/partnerui.h"
 
 #include <QAction>
@@ -372,11 +373,13 @@ QWidget *BillEditor::buildBottomBand()
         connect(m_sbTM, &QToolButton::toggled, this, &BillEditor::onBarcodeToggled);
         l->addWidget(m_sbTM);
     }
-    if (m_kind.importKind > 0) {
+    // The spreadsheet import lives above the editors; a program built without it shows no button.
+    if (m_kind.importKind > 0 && hasLineImporter()) {
         m_sbExcel = new QPushButton(QStringLiteral("Excel导入"), m_pZD);
         m_sbExcel->setObjectName(QStringLiteral("sbExcel"));
-        connect(m_sbExcel, &QPushButton::clicked, this, [] {
-            ShowMsg(QStringLiteral("Excel导入功能尚未提供，请逐行录入或使用条码输入。"), MsgInfo);
+        connect(m_sbExcel, &QPushButton::clicked, this, [this] {
+            if (inEntry() && m_grid->commitEdit())
+                runLineImporter(m_kind.importKind, *this);
         });
         l->addWidget(m_sbExcel);
     }

@@ -206,6 +206,12 @@ void RowSet::setFieldCaption(const QString &field, const QString &caption)
     m_captions.insert(field.toLower(), caption);
 }
 
+QString RowSet::fieldCaption(int field) const
+{
+    const QString name = fieldName(field);
+    return m_captions.value(name.toLower(), name);
+}
+
 void RowSet::setValue(int row, const QString &field, const QVariant &v)
 {
     int f = fieldIndex(field);

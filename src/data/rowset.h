@@ -41,6 +41,7 @@ public:
     bool isNumericField(int field) const;
     // The name a message gives a field ("数量" for F_Amount); grids set their column titles.
     void setFieldCaption(const QString &field, const QString &caption);
+    QString fieldCaption(int field) const; // the caption set for it, else its name
 
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }

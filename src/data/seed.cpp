@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QFile>
 #include <QFileInfo>
@@ -124,7 +125,70 @@ Result<void> initializeDatabase(Database &db)
         if (auto r = seedGridLayout(db, name, rows); !r)
             return r;
 
+    if (auto r = seedImportMappings(db, designedImportMappings()); !r)
+        return r;
+
     return tx.commit();
+}
+
+QList<ImportMappingRow> designedImportMappings()
+{
+    QList<ImportMappingRow> rows;
+    QFile f(QStringLiteral(":/import/cfg_import.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    bool headings = true;
+    for (QString line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (headings) {
+            headings = false;
+            continue;
+        }
+        const QStringList c = line.split(QLatin1Char('\t'));
+        rows << ImportMappingRow{c.value(0), c.value(1), c.value(2), c.value(3)};
+    }
+    return rows;
+}
+
+Result<void> seedImportMappings(Database &db, const QList<ImportMappingRow> &rows)
+{
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    for (const ImportMappingRow &row : rows)
+        if (auto r = db.exec(QStringLiteral("INSERT INTO cfg_import (F_tablename, S_Field, F_FieldName, F_Field, F_iFlag)"
+                                            " VALUES (?, ?, ?, ?, 1)"),
+                             {row.table, row.sField, row.fieldName, row.field});
+            !r)
+            return r.error();
+    return tx.commit();
+}
+
+Result<QStringList> addMissingImportMappings(Database &db)
+{
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    QStringList done;
+    QMap<QString, QList<ImportMappingRow>> byTable;
+    for (const ImportMappingRow &row : designedImportMappings())
+        byTable[row.table] << row;
+    for (auto it = byTable.cbegin(); it != byTable.cend(); ++it) {
+        auto n = db.scalar(QStringLiteral("SELECT count(*) FROM cfg_import WHERE lower(F_tablename) = lower(?)"), {it.key()});
+        if (!n)
+            return n.error();
+        if (n->toInt() > 0)
+            continue; // a mapping kept by the installation stays as it is
+        if (auto r = seedImportMappings(db, it.value()); !r)
+            return r.error();
+        done << QStringLiteral("新建导入字段对应 %1（%2 项）").arg(it.key()).arg(it.value().size());
+    }
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    return done;
 }
 
 namespace {

@@ -7,8 +7,8 @@
 namespace tarvik {
 
 // Creates every table of the schema in an empty database and the rows a new
-// database must hold: Limits, operator "000", SysInfo, KeyValue and the designed
-// grid layouts (cfg_Grid).
+// database must hold: Limits, operator "000", SysInfo, KeyValue, the designed
+// grid layouts (cfg_Grid) and the spreadsheet import's column mappings (cfg_import).
 Result<void> initializeDatabase(Database &db);
 
 // Makes a new database at `target` (an SQLite file that must not exist yet, or
@@ -35,6 +35,21 @@ struct GridLayoutRow {
     QString footerValue;
     int footerType = 0;
 };
+
+// One row of the spreadsheet import's column mapping (what cfg_import holds): the target
+// table and column, the column's display name, and the heading of the sheet column that fills it.
+struct ImportMappingRow {
+    QString table;
+    QString sField;
+    QString fieldName;
+    QString field; // empty: the column is not imported unless the user maps it
+};
+// The mappings delivered with the program, in order (t_goods, Product, t_client, depotD).
+QList<ImportMappingRow> designedImportMappings();
+Result<void> seedImportMappings(Database &db, const QList<ImportMappingRow> &rows);
+// For a database made by an earlier version: a target table without any mapping row gets the
+// delivered ones (rows an installation keeps are never changed). Returns what was added.
+Result<QStringList> addMissingImportMappings(Database &db);
 
 // The designed layouts delivered with the program: grid name -> rows in order.
 QList<QPair<QString, QList<GridLayoutRow>>> designedGridLayouts();

@@ -51,6 +51,9 @@ inline const QString kProductName = QStringLiteral("Tarvik生产管理软件");
 inline const QString kVersion = QStringLiteral("v2.25(企业版) ");
 inline const QString kCompanyName = QStringLiteral("Tarvik软件");
 inline const QString kAppTitle = QStringLiteral("Tarvik生产管理软件(企业版)");
+// The vendor's web site and mail address (the main window's "访问我们的网站", the about box).
+inline const QString kVendorSite = QStringLiteral("https://www.example.com/tarvik/");
+inline const QString kVendorMail = QStringLiteral("support@example.com");
 
 // The program's clock; tests may fix it.
 QDateTime now();

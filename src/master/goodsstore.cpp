@@ -218,14 +218,9 @@ QString GoodsStore::valueRefusal(const GoodsRecord &g)
     return fieldRefusal(fields);
 }
 
-Result<qint64> GoodsStore::saveNew(const GoodsRecord &record, bool autoCode)
+Result<qint64> GoodsStore::insertChecked(const GoodsRecord &record, bool autoCode)
 {
-    if (const QString refused = valueRefusal(record); !refused.isEmpty())
-        return makeError(refused);
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return saveError(tx.error());
-    // Checked again inside the transaction: another workstation may have taken the code meanwhile.
+    // Checked again inside the caller's transaction: another workstation may have taken the code meanwhile.
     auto check = checkCode(record, true, autoCode);
     if (!check)
         return saveError(check.error());
@@ -238,11 +233,39 @@ Result<qint64> GoodsStore::saveNew(const GoodsRecord &record, bool autoCode)
                           recordParams(record));
     if (!id)
         return saveError(id.error());
+    return *id;
+}
+
+Result<qint64> GoodsStore::saveNew(const GoodsRecord &record, bool autoCode)
+{
+    if (const QString refused = valueRefusal(record); !refused.isEmpty())
+        return makeError(refused);
+    Transaction tx(m_db);
+    if (!tx.ok())
+        return saveError(tx.error());
+    auto id = insertChecked(record, autoCode);
+    if (!id)
+        return id;
     if (auto r = m_db.exec(QStringLiteral("UPDATE SysInfo SET F_b2 = ?"), {autoCode}); !r)
         return saveError(r.error());
     if (auto r = tx.commit(); !r)
         return saveError(r.error());
     systemOptions().AutoItemCode = autoCode;
+    return *id;
+}
+
+Result<qint64> GoodsStore::insertNew(const GoodsRecord &record)
+{
+    if (const QString refused = valueRefusal(record); !refused.isEmpty())
+        return makeError(refused);
+    Transaction tx(m_db);
+    if (!tx.ok())
+        return saveError(tx.error());
+    auto id = insertChecked(record, false);
+    if (!id)
+        return id;
+    if (auto r = tx.commit(); !r)
+        return saveError(r.error());
     return *id;
 }
 

@@ -87,6 +87,9 @@ public:
 
     // New material; the state of "自动" is kept as the option of automatic codes.
     Result<qint64> saveNew(const GoodsRecord &record, bool autoCode);
+    // New material as the spreadsheet import brings it: the same checks (values, a code not
+    // taken without regard to case) and row, the option of automatic codes left as it is.
+    Result<qint64> insertNew(const GoodsRecord &record);
     // Changed material: its row, and in the same transaction the copies of the
     // old code in bills of materials and in raw-material bill lines.
     Result<void> saveChange(const GoodsRecord &record, const QString &oldCode);
@@ -95,6 +98,8 @@ public:
     int changeCategory(const QList<QVariant> &ids, const QString &path);
 
 private:
+    // The checks and the row of a new material, inside the caller's transaction.
+    Result<qint64> insertChecked(const GoodsRecord &record, bool autoCode);
     Database &m_db;
 };
 

@@ -8,6 +8,7 @@
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,6 +17,15 @@
 #include <memory>
 
 namespace tarvik::test {
+
+// Lets deferred deletions and queued calls run, as the event loop would.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+}
 
 // A child window that logs its closing and may refuse it (unsaved work).
 class ProbeForm : public QWidget {

@@ -27,6 +27,10 @@ protected:
         registerLayerScreens();
         main().show();
         QApplication::setActiveWindow(&main());
+        // The first show opens the desktop; each test starts from an empty frame.
+        settle();
+        main().closeAllChildren();
+        settle();
     }
 
     QList<QMdiSubWindow *> frames() const { return m_main->mdiArea()->subWindowList(); }
@@ -42,15 +46,6 @@ protected:
         return listed;
     }
 };
-
-// Lets deferred deletions and queued calls run, as the event loop would.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
-}
 
 // Presses the form's own "退出", a tool button or a tool bar action.
 bool pressExit(QWidget *form)

@@ -7,6 +7,7 @@
 #include "data/forms.h"
 #include "data/report/reportpreview.h"
 #include "editordriver.h"
+#include "master/lineimporter.h"
 #include "master/numberbox.h"
 #include "support/scriptedprompts.h"
 
@@ -92,6 +93,11 @@ void leadIntoTheLines(BillEditor &e)
 
 TEST_P(BillKindsTest, every_kind_s_editor_opens_enters_by_keyboard_saves_approves_and_prints)
 {
+    // "Excel导入" is offered where a spreadsheet import is registered, as the program always has it.
+    struct Importer {
+        Importer() { setLineImporter([](int, ChooserTarget &) {}); }
+        ~Importer() { setLineImporter({}); }
+    } importer;
     for (const BillKind &kind : BillKind::all()) {
         SCOPED_TRACE(kind.screenClass.toStdString());
         ScriptedPrompts prompts;

@@ -24,7 +24,7 @@ void usage(QTextStream &err)
            "  tarvik-admin init --pg URI          在空的 PostgreSQL 数据库中建表 (postgresql://...)\n"
            "  tarvik-admin demo --sqlite PATH     向数据库写入演示数据\n"
            "  tarvik-admin demo --pg URI\n"
-           "  tarvik-admin upgrade --sqlite PATH  把旧版本建的数据库的索引改成现在的样子\n"
+           "  tarvik-admin upgrade --sqlite PATH  把旧版本建的数据库的索引和导入字段对应改成现在的样子\n"
            "  tarvik-admin upgrade --pg URI\n";
     err.flush();
 }
@@ -128,6 +128,12 @@ int main(int argc, char **argv)
             err << done.error().message << '\n' << done.error().detail << '\n';
             return 1;
         }
+        auto mappings = addMissingImportMappings(**db);
+        if (!mappings) {
+            err << mappings.error().message << '\n' << mappings.error().detail << '\n';
+            return 1;
+        }
+        *done << *mappings;
         for (const QString &line : *done)
             out << line << '\n';
         out << (done->isEmpty() ? "数据库已是最新的，无需升级。\n" : "数据库已升级。\n");

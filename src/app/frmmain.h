@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/forms.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -74,8 +76,7 @@ private:
     bool m_noQuestion = false;
 };
 
-// The main window's texts that other parts of the program show as well.
-inline const QString kMsgNotAvailable = QStringLiteral("此功能在当前版本中尚未提供，敬请期待！");
+// The vendor's web site ("访问我们的网站"); kMsgNotAvailable is in data/forms.h.
 inline const QString kVendorSite = QStringLiteral("https://www.example.com/tarvik/");
 
 } // namespace tarvik::app

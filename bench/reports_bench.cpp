@@ -127,7 +127,10 @@ Bare bareOf(const QueryDescription &d, Database &db, const FilterValues &values,
     if (!q.key.isEmpty())
         order << q.key;
     Bare b;
-    b.all = base;
+    // Ordered by the output columns (a join's own columns of the same name would be ambiguous).
+    b.all.add(QStringLiteral("SELECT * FROM ("));
+    b.all.add(base);
+    b.all.add(QStringLiteral(") b"));
     if (!order.isEmpty())
         b.all.add(QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
     b.page = b.all;

@@ -74,7 +74,13 @@ void TFrmMain::placeAsLastTime()
     }
     const QScreen *screen = place.isValid() ? QGuiApplication::screenAt(place.center()) : nullptr;
     if (!screen || place.width() < 400 || place.height() < 300) {
-        SetFormPlacement(this, 2); // the size it takes when it is no longer maximised
+        // The whole work area, also where no window manager acts on the maximised state (a bare X
+        // server, some remote desktops): there the window would stay at its normal size.
+        const QScreen *primary = QGuiApplication::primaryScreen();
+        if (primary)
+            setGeometry(primary->availableGeometry());
+        else
+            SetFormPlacement(this, 2);
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }

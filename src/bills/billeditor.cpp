@@ -344,7 +344,12 @@ QWidget *BillEditor::buildHeaderBox()
     m_button1->setObjectName(QStringLiteral("Button1"));
     m_button2 = new QPushButton(QStringLiteral("删行"), m_groupBox);
     m_button2->setObjectName(QStringLiteral("Button2"));
-    connect(m_button1, &QPushButton::clicked, this, &BillEditor::actAddExecute);
+    connect(m_button1, &QPushButton::clicked, this, [this] {
+        actAddExecute();
+        // From the button straight on to typing the line (a new bill itself starts at its date).
+        if (m_entry)
+            m_grid->view()->setFocus();
+    });
     connect(m_button2, &QPushButton::clicked, this, &BillEditor::actDelExecute);
 
     if (m_kind.hasType()) {

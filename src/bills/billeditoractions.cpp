@@ -9,6 +9,7 @@
 #include "master/clt/dlgcltxz.h"
 #include "master/partnerui.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -410,9 +411,13 @@ void BillEditor::actAddExecute()
         return;
     if (!m_grid->commitEdit())
         return;
-    const int row = m_lines.append();
-    m_lines.setValue(row, QStringLiteral("F_Code"), m_currentNumber);
-    m_typingRow = row;
+    // A last line still without a code is the line to type into: no second blank line below it.
+    int row = m_lines.count() - 1;
+    if (row < 0 || !m_lines.text(row, QStringLiteral("F_GoodCode")).trimmed().isEmpty()) {
+        row = m_lines.append();
+        m_lines.setValue(row, QStringLiteral("F_Code"), m_currentNumber);
+        m_typingRow = row;
+    }
     m_grid->setCurrentRow(row);
     const int first = firstColumn();
     if (first >= 0)
@@ -462,7 +467,10 @@ bool BillEditor::eventFilter(QObject *watched, QEvent *event)
 
 bool BillEditor::handleKey(QKeyEvent *key, QObject *watched)
 {
-    if (textBoxKeepsKey(watched, key))
+    // While a bill is typed, a text box keeps its editing keys (Ctrl+A selects its text). Browsing,
+    // nothing is typed: Ctrl+A is "新增" wherever the focus is, the browse date box included (a whole
+    // date is typed over its selected part without Ctrl+A).
+    if (m_entry && textBoxKeepsKey(watched, key))
         return false;
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
     const int k = key->key();
@@ -515,6 +523,12 @@ bool BillEditor::handleKey(QKeyEvent *key, QObject *watched)
             return false;
         if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
             return false;
+        // A focused button is pressed, as Space would ("增行" from the memo's Tab leads into the lines).
+        if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
         focusNextControl(static_cast<QWidget *>(watched));
         return true;
     default:

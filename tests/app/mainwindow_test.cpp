@@ -220,6 +220,7 @@ TEST_P(MainWindowTest, the_window_fills_the_screen_at_first_then_opens_where_it_
         TFrmMain w;
         w.show();
         EXPECT_TRUE(w.isMaximized());
+        EXPECT_EQ(w.normalGeometry().size(), screen.size()) << "the work area even where maximising is not acted on";
         w.showNormal();
         w.setGeometry(left);
         m_prompts.answerMessages({MsgOk});

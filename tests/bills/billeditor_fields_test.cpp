@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace tarvik;
 using namespace tarvik::bills;
@@ -75,7 +77,7 @@ TEST_P(BillFieldsTest, the_first_down_arrow_in_an_empty_list_gives_its_first_ent
     EXPECT_EQ(depot->currentText(), QStringLiteral("装配车间"));
 }
 
-TEST_P(BillFieldsTest, ctrl_a_in_a_text_box_selects_its_text_and_does_not_start_a_new_bill)
+TEST_P(BillFieldsTest, ctrl_a_is_new_while_browsing_and_selects_a_text_box_s_text_while_typing)
 {
     ScriptedPrompts prompts;
     const QString earlier = storeBill(1, {{"G1", 2}}, QDate(2024, 2, 20));
@@ -83,16 +85,54 @@ TEST_P(BillFieldsTest, ctrl_a_in_a_text_box_selects_its_text_and_does_not_start_
     auto *day = e->findChild<QDateEdit *>("dtpXzDate");
     day->setFocus();
     QApplication::processEvents();
-    QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_FALSE(e->inEntry());
-    EXPECT_EQ(day->findChild<QLineEdit *>()->selectedText(), QStringLiteral("2024-03-04"));
+    // A whole date typed over the box's selected part, no Ctrl+A needed.
     QTest::keyClicks(day, QStringLiteral("2024-02-20"));
     EXPECT_EQ(day->date(), QDate(2024, 2, 20));
     EXPECT_EQ(e->findChild<QLineEdit *>("edtCode")->text(), earlier);
 
-    // In the grid the key is still "新增".
-    QTest::keyClick(e->grid()->view(), Qt::Key_A, Qt::ControlModifier);
+    // Browsing, Ctrl+A is "新增" wherever the focus stands (after Esc it stands in the date box).
+    day->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(e->inEntry());
+
+    // Typing a bill, a text box keeps the key: it selects the box's text.
+    auto *oldCode = e->findChild<QLineEdit *>("edtOldCode");
+    ASSERT_NE(oldCode, nullptr);
+    oldCode->setFocus();
+    QTest::keyClicks(oldCode, QStringLiteral("PO-17"));
+    QTest::keyClick(oldCode, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(oldCode->selectedText(), QStringLiteral("PO-17"));
     EXPECT_TRUE(e->inEntry());
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(BillFieldsTest, from_the_memo_tab_and_enter_on_the_add_line_button_lead_into_the_blank_line)
+{
+    ScriptedPrompts prompts;
+    auto e = openEditor<TfrmInGoodDeptGL>();
+    QTest::keyClick(e->grid()->view(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(e->lines().count(), 1) << "a new bill starts with its blank line";
+    EXPECT_TRUE(e->findChild<QDateEdit *>("dtpMakeDate")->hasFocus()) << "a new bill starts at its date";
+    auto *memo = e->findChild<QPlainTextEdit *>();
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QApplication::processEvents();
+    auto *add = e->findChild<QPushButton *>("Button1");
+    ASSERT_EQ(QApplication::focusWidget(), add);
+    QTest::keyClick(add, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(e->lines().count(), 1) << "the blank line is typed into, not a second one added";
+    EXPECT_EQ(QApplication::focusWidget(), e->grid()->view());
+    // Keys go where the focus is, as they do on screen (the first one opens the cell's editor).
+    for (const char key : {'g', '1'}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(e->lines().text(0, QStringLiteral("F_GoodCode")), QStringLiteral("G1"));
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
 }
 

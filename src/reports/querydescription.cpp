@@ -51,6 +51,41 @@ bool FilterValues::has(const QString &name) const
 
 namespace {
 
+// The codes of a column that begin with `prefix` without regard to letter case. The lines keep
+// their items' codes under a plain (case-sensitive) index; SQLite can walk it only for a range
+// of one spelling, so a prefix of a few letters becomes a range per spelling of its letters
+// ("yl0" = YL0, Yl0, yL0, yl0): a search of the index instead of reading all of it (186 ms on a
+// million lines, 0.1 ms this way). Prefixes of more letters, and PostgreSQL (whose column
+// collation need not order by code point), take the caseless code key.
+SqlStatement codePrefixPiece(Database &db, const QString &column, const QString &prefix)
+{
+    constexpr int kMostLetters = 5;
+    QList<qsizetype> letters;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (const QChar c = prefix.at(i); (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+            letters << i;
+    if (!db.isSqlite() || letters.size() > kMostLetters)
+        return {QStringLiteral(" AND ") + db.codePrefixClause(column), Database::codePrefixBounds(prefix)};
+    const QVariantList folded = Database::codePrefixBounds(prefix); // lower-case bound and its end
+    const QString low = folded.value(0).toString(), high = folded.value(1).toString();
+    QStringList ranges;
+    QVariantList params;
+    for (int spelling = 0; spelling < (1 << letters.size()); ++spelling) {
+        QString from = low, to = high;
+        for (int bit = 0; bit < letters.size(); ++bit) {
+            if (!(spelling & (1 << bit)))
+                continue;
+            const qsizetype at = letters[bit];
+            from[at] = from.at(at).toUpper();
+            // The end bound differs from the prefix only in its last character, raised by one.
+            to[at] = at + 1 == prefix.size() ? QChar(from.at(at).unicode() + 1) : from.at(at);
+        }
+        ranges << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column);
+        params << from << to;
+    }
+    return {QStringLiteral(" AND (") + ranges.join(QStringLiteral(" OR ")) + QLatin1Char(')'), params};
+}
+
 SqlStatement matchPiece(Database &db, const QString &column, FilterMatch match, const QString &text)
 {
     if (text.isEmpty())
@@ -61,7 +96,7 @@ SqlStatement matchPiece(Database &db, const QString &column, FilterMatch match, 
     case FilterMatch::Contains:
         return {QStringLiteral(" AND ") + db.likeClause(column), {Database::likePattern(text, Database::Match::Contains)}};
     case FilterMatch::Code:
-        return {QStringLiteral(" AND ") + db.codePrefixClause(column), Database::codePrefixBounds(text)};
+        return codePrefixPiece(db, column, text);
     case FilterMatch::Category: {
         const SqlStatement c = categoryFilter(db, column, categoryPathFromText(text));
         if (c.isEmpty())

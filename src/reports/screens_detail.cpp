@@ -1,5 +1,10 @@
 // The details by movement kind: one row per bill line of a pair of kinds, joined to its bill,
 // quantity and money signed so the footers net them.
+//
+// The kind conditions are written "+F_flag = ?": the unary plus keeps SQLite (which has no
+// statistics of the file) from reaching the bills through the kind's index, which holds a quarter
+// of all bills, when the business date or the lines of an item pick far fewer (one month of a
+// million lines read 21 ms that way against 1 ms through ix_depotm_makedate).
 #include "reports/screendescriptions.h"
 
 namespace tarvik::reports {
@@ -80,7 +85,7 @@ const QueryDescription &caiGouDetailTJ()
                            "d.F_mem, ")
                 + kCustomColumns
                 + QStringLiteral(", d.F_ID AS F_lineID FROM DepotM m JOIN DepotD d ON d.F_code = m.F_code "
-                                 "WHERE (m.F_Flag = 1 OR m.F_flag = -1)"),
+                                 "WHERE (+m.F_Flag = 1 OR +m.F_flag = -1)"),
             byDateAndNumber(true), QStringLiteral("F_lineID"), kSums);
         return d;
     }();
@@ -118,7 +123,7 @@ const QueryDescription &lingyongDetailTJ()
                                  "MD.F_GoodCode AS MD_GoodCode, MD.F_goodName AS MD_goodName, MD.F_type AS MD_type, "
                                  "MD.F_spec AS MD_spec, MD.F_amount AS MD_amount "
                                  "FROM DepotM m JOIN DepotD d ON d.F_code = m.F_code JOIN DepotD MD ON MD.F_code = m.F_code "
-                                 "WHERE (m.F_flag = 2 OR m.F_flag = -2) AND d.F_flag <> 1 AND MD.F_flag = 1"),
+                                 "WHERE (+m.F_flag = 2 OR +m.F_flag = -2) AND d.F_flag <> 1 AND MD.F_flag = 1"),
             byDateAndNumber(false), QString(), kSums);
         return d;
     }();
@@ -155,7 +160,7 @@ QueryDescription productDetail(const char *className, const char *caption, int c
                        "m.F_SCcode, d.F_GoodCode, d.F_GoodName, d.F_type, d.F_spec, d.F_unit, "
                        "(d.F_amount * %2) AS F_amount, d.F_price, (d.F_totalPrice * %2) AS F_totalPrice, d.F_mem, "
                        "d.F_ID AS F_lineID FROM DepotM m JOIN DepotD d ON d.F_code = m.F_code "
-                       "WHERE (m.F_Flag = %3 OR m.F_flag = %4)")
+                       "WHERE (+m.F_Flag = %3 OR +m.F_flag = %4)")
             .arg(sales ? QStringLiteral("m.F_client, ") : QString(), sign)
             .arg(first)
             .arg(-first),

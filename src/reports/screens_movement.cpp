@@ -1,5 +1,10 @@
 // The bill movement queries: one row per bill header of a pair of kinds, amounts signed so the
 // footers net them, the bill opened in its editor by a double click.
+//
+// The kind conditions are written "+F_flag = ?": the unary plus keeps SQLite (which has no
+// statistics of the file) from reaching the bills through the kind's index, which holds a quarter
+// of all bills, when the business date or the lines of an item pick far fewer (one month of a
+// million lines read 21 ms that way against 1 ms through ix_depotm_makedate).
 #include "reports/screendescriptions.h"
 
 namespace tarvik::reports {
@@ -61,8 +66,8 @@ FilterDef depot()
 FilterDef direction(const QStringList &options, int firstFlag, int secondFlag)
 {
     return radioFilter(QStringLiteral("RadioGroup2"), QStringLiteral("出入方向"), options,
-                       {SqlStatement{}, SqlStatement{QStringLiteral(" AND F_flag = ?"), {firstFlag}},
-                        SqlStatement{QStringLiteral(" AND F_flag = ?"), {secondFlag}}});
+                       {SqlStatement{}, SqlStatement{QStringLiteral(" AND +F_flag = ?"), {firstFlag}},
+                        SqlStatement{QStringLiteral(" AND +F_flag = ?"), {secondFlag}}});
 }
 
 // F_flag as the finished-goods and sales queries show it.
@@ -97,7 +102,7 @@ QueryDescription movementQuery(const char *className, const char *caption, int c
 QString headerSelect(const QString &columns, const QString &sign, int first, int second)
 {
     return QStringLiteral("SELECT F_ID, %1, (%2 * F_amount) AS F_amount, (%2 * F_totalprice) AS F_totalprice "
-                          "FROM DepotM WHERE (F_flag = %3 OR F_flag = %4)")
+                          "FROM DepotM WHERE (+F_flag = %3 OR +F_flag = %4)")
         .arg(columns, sign)
         .arg(first)
         .arg(second);

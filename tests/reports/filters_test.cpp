@@ -71,6 +71,7 @@ TEST_P(FilterTest, movement_query_of_raw_materials)
            {"a sub-type", {{"cbbCLtype", "采购"}}, {r105, r210}},
            {"==全部== clears the sub-type", {{"cbbCLtype", "==全部=="}}, {i215, i220, r105, r210}},
            {"a material code without case, through the lines", {{"cbeGoodCode", "yl003"}}, {i220, r105}},
+           {"in mixed case", {{"cbeGoodCode", "Yl00"}}, {i215, i220, r105, r210}},
            {"a material name is contained", {{"edtGoodName", "角"}}, {r210}},
            {"a category and those below it", {{"cbeType", "钢材"}}, {i215, r105, r210}},
            {"item boxes together", {{"cbeType", "\\\\五金"}, {"RadioGroup2", 2}}, {i220}}});

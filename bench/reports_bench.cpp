@@ -3,6 +3,7 @@
 //   open   "查询" until the first rows are painted with the row count and the footer sums, as a
 //          ratio to the bare statement's first page plus its bare COUNT/SUM (a work-table screen:
 //          its grouped SELECT, first page and count, without writing the work table)
+//   run    the runner alone into a paged result (the same statements without the window)
 //   last   "末项" until the last row is painted (a fresh result)
 //   sort   a title click on a text column until the first rows are painted, and "末项" after it
 //   peak   the highest resident memory while the view is scrolled to 40 places from top to bottom
@@ -279,8 +280,8 @@ int main(int argc, char **argv)
                 qPrintable(month));
     if (only.isEmpty())
         textOrderComparison(db, rounds);
-    std::printf("%-22s %-6s %8s %9s %9s %6s %9s %9s %9s %9s %8s\n", "screen", "filter", "rows", "open ms", "bare ms",
-                "ratio", "last ms", "sort ms", "sort+end", "peak MB", "pages");
+    std::printf("%-22s %-6s %8s %9s %9s %9s %6s %9s %9s %9s %9s %8s\n", "screen", "filter", "rows", "open ms", "run ms",
+                "bare ms", "ratio", "last ms", "sort ms", "sort+end", "peak MB", "pages");
     for (const QueryDescription *d : queryScreens()) {
         if (!only.isEmpty() && d->className.compare(only, Qt::CaseInsensitive) != 0)
             continue;
@@ -304,6 +305,13 @@ int main(int argc, char **argv)
             const double bareMs = timeMs(rounds, {}, [&] {
                 readAll(db, bare.page);
                 readAll(db, bare.count);
+            });
+            // The runner alone (the same statements, no window): what the window adds is the rest.
+            const double runMs = timeMs(rounds, {}, [&] {
+                PagedResult alone;
+                alone.setPageSize(s.result()->pageSize());
+                if (auto r = QueryRunner(*d, db).run(values, alone); !r)
+                    fail(QStringLiteral("run"), r.error());
             });
             const double openMs = timeMs(rounds, {}, [&] {
                 s.runQuery();
@@ -343,8 +351,8 @@ int main(int argc, char **argv)
                 painted(s);
             }
             const double peak = statusMb("VmHWM");
-            std::printf("%-22s %-6s %8d %9.1f %9.1f %6.2f %9.1f %9.1f %9.1f %9.1f %8d\n", qPrintable(d->className),
-                        oneMonth ? "month" : "all", rows, openMs, bareMs, bareMs > 0 ? openMs / bareMs : 0.0, lastMs,
+            std::printf("%-22s %-6s %8d %9.1f %9.1f %9.1f %6.2f %9.1f %9.1f %9.1f %9.1f %8d\n", qPrintable(d->className),
+                        oneMonth ? "month" : "all", rows, openMs, runMs, bareMs, bareMs > 0 ? openMs / bareMs : 0.0, lastMs,
                         sortMs, sortLastMs, peak, s.result()->pageReads() - reads);
             std::fflush(stdout);
 

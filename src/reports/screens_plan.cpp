@@ -131,7 +131,10 @@ const QueryDescription &scJinduList()
         // One grouped statement writes the final rows of the connection's own tempJDgood: per plan
         // number and product, the quantity launched (executing launches), received (finished
         // goods receipts, kind 3) and returned (issues, kind -3) against the plan number, bills
-        // counted for the products of those launches only, approved or not.
+        // counted for the products of those launches only, approved or not. The bills' lines are
+        // read by bill and tested against the launched products ("(d.F_GoodCode || '') IN", which
+        // no index answers): SQLite otherwise looks every bill up once per launched product (66 s
+        // instead of 1 s on a million lines).
         d.stepCount = 2;
         d.steps = [](const QueryInput &in) {
             const QString launches = QStringLiteral("FROM ProductTC WHERE F_TCflag = 1");
@@ -139,15 +142,16 @@ const QueryDescription &scJinduList()
             fill.add(QStringLiteral(
                 "INSERT INTO tempJDgood (F_SCcode, F_code, F_name, F_type, F_spec, F_unit, F_TCamount, F_RKamount, "
                 "F_THamount, F_amount, F_WGrate, F_flag) "
-                "SELECT F_SCcode, F_code, F_name, F_type, F_spec, F_unit, SUM(tc), SUM(rk), SUM(th), SUM(tc - rk + th), "
-                "(SUM(rk) - SUM(th)) * 100.0 / CASE WHEN SUM(tc) = 0 THEN 1 ELSE SUM(tc) END, 1 FROM ("
+                "SELECT F_SCcode, F_code, F_name, F_type, F_spec, F_unit, SUM(tc) AS F_TCamount, SUM(rk) AS F_RKamount, "
+                "SUM(th) AS F_THamount, SUM(tc - rk + th) AS F_amount, "
+                "(SUM(rk) - SUM(th)) * 100.0 / CASE WHEN SUM(tc) = 0 THEN 1 ELSE SUM(tc) END AS F_WGrate, 1 AS F_flag FROM ("
                 "SELECT F_JHcode AS F_SCcode, F_code, F_name, F_type, F_spec, F_unit, F_TCamount AS tc, 0 AS rk, 0 AS th "));
             fill.add(launches);
             fill.add(in.pieces(QStringLiteral("launch")));
             for (int kind : {3, -3}) {
                 fill.add(QStringLiteral(" UNION ALL SELECT m.F_SCcode, d.F_GoodCode, d.F_GoodName, d.F_type, d.F_spec, "
                                         "d.F_unit, 0, %1, %2 FROM DepotM m JOIN DepotD d ON d.F_code = m.F_code "
-                                        "WHERE m.F_flag = ? AND d.F_GoodCode IN (SELECT F_code ")
+                                        "WHERE m.F_flag = ? AND (d.F_GoodCode || '') IN (SELECT F_code ")
                              .arg(kind > 0 ? QStringLiteral("d.F_amount") : QStringLiteral("0"),
                                   kind > 0 ? QStringLiteral("0") : QStringLiteral("d.F_amount")),
                          {kind});

@@ -1,6 +1,7 @@
 // The statements a query screen sends keep their plans: the first page and the count with the
 // sums of one month's lines, a page far from both ends found by its keys, and (SQLite) the lines
-// of one material and the bill headers of a material through the line sub-query. Each must reach its rows
+// of one material and the bill headers of a material through the line sub-query, and the
+// production progress work table. Each must reach its rows
 // through the indexes of DepotM and DepotD and read no table whole (one month of a million lines
 // is a few thousand; a far page is its keys plus one look-up per row).
 //
@@ -167,3 +168,22 @@ TEST_P(ReportPlanTest, the_bills_of_a_material_come_through_its_lines)
 }
 
 TARVIK_ENGINE_TESTS(ReportPlanTest);
+
+TEST_P(ReportPlanTest, production_progress_reads_the_lines_of_the_finished_goods_bills_by_bill)
+{
+    // The work-table fill: the lines of the receipts and issues of finished goods are read bill by
+    // bill and tested against the launched products; looking each bill up once per launched
+    // product through the lines' code index cost a minute on a million lines.
+    const QList<QList<SqlStatement>> steps = QueryRunner(scJinduList(), target()).stepStatements(FilterValues{});
+    ASSERT_FALSE(steps.isEmpty());
+    const SqlStatement &fill = steps.last().first();
+    ASSERT_TRUE(fill.sql.startsWith(QStringLiteral("INSERT INTO tempJDgood")));
+    std::string where;
+    const QStringList plan = planOf("the progress work table", fill, where);
+    EXPECT_FALSE(planScans(plan, "d")) << where;
+    EXPECT_FALSE(planScans(plan, "m")) << where;
+    if (!isPg()) {
+        EXPECT_TRUE(planUsesIndex(plan, "d", "ix_depotd_code")) << where;
+        EXPECT_FALSE(planUsesIndex(plan, "d", "ix_depotd_goodcode")) << where;
+    }
+}

@@ -11,6 +11,7 @@
 // written to CSV row by row.
 //
 //   reports-bench (--sqlite DB | --pg URI) [--rounds N] [--month yyyy-MM] [--screen CLASS] [--no-csv]
+#include "admin/options/optionsstore.h"
 #include "bills/screens.h"
 #include "data/database.h"
 #include "data/dmdata.h"
@@ -269,7 +270,8 @@ int main(int argc, char **argv)
     Database &db = dm.db();
     loginContext().OperCode = QStringLiteral("000");
     loginContext().Price = true;
-    dm.LoadDatabaseOptions();
+    if (auto r = admin::OptionsStore(dm.db()).loadOptions(systemOptions()); !r)
+        fail(QStringLiteral("options"), r.error());
     dm.BuildDisplayFormats();
     bills::registerScreens();
     const QDate first = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));

@@ -58,4 +58,7 @@ bool ShowLoginDialog(bool relogin, TFrmMain *main);
 // with a visible command; "窗体", "辅助" and "导航图" always.
 void SetLimits(TFrmMain &main);
 
+// Loads the database options of SystemOptions: SysInfo and the twelve KeyValue rows.
+void loadDatabaseOptions();
+
 } // namespace tarvik::app

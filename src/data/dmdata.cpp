@@ -330,30 +330,6 @@ QString moneyFormatFor(int decimals)
     return f;
 }
 
-void TdmData::LoadDatabaseOptions()
-{
-    SystemOptions &o = systemOptions();
-    RowSet info;
-    if (OpenQuery(QStringLiteral("SELECT F_Code, F_iAmount, F_iPrice, F_iTotal, F_b2 FROM SysInfo"), {}, info)
-        && info.count() > 0) {
-        o.CompanyName = info.text(0, QStringLiteral("F_Code"));
-        o.AmountDecimals = info.value(0, QStringLiteral("F_iAmount")).toInt();
-        o.PriceDecimals = info.value(0, QStringLiteral("F_iPrice")).toInt();
-        o.TotalDecimals = info.value(0, QStringLiteral("F_iTotal")).toInt();
-        o.AutoItemCode = info.value(0, QStringLiteral("F_b2")).toBool();
-    }
-    // Rows beyond the twelfth have no entry; entries without a row stay empty and hidden.
-    o.CustomCaptions.fill(QString());
-    o.CustomVisible.fill(false);
-    RowSet keys;
-    if (OpenQuery(QStringLiteral("SELECT F_Value, F_Flag FROM KeyValue ORDER BY F_ID"), {}, keys)) {
-        for (int r = 0; r < keys.count() && r < int(o.CustomCaptions.size()); ++r) {
-            o.CustomCaptions[size_t(r)] = keys.text(r, QStringLiteral("F_Value"));
-            o.CustomVisible[size_t(r)] = keys.value(r, QStringLiteral("F_Flag")).toBool();
-        }
-    }
-}
-
 void TdmData::BuildDisplayFormats()
 {
     SystemOptions &o = systemOptions();

@@ -58,9 +58,6 @@ public:
     static bool BackupDue(int policy, const QDate &day);
     static QString BackupFileName(const QString &folder, const QDate &day);
     void BuildDisplayFormats();
-    // The options kept in the database (SysInfo: company, decimals, automatic codes; KeyValue:
-    // the captions and visibility of the custom columns), read at login and by tarvik-admin.
-    void LoadDatabaseOptions();
     bool CompactDatabase();
 
     static QString ScramblePassword(const QString &plain);

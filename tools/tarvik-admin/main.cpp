@@ -1,4 +1,5 @@
 // tarvik-admin: creates Tarvik databases (SQLite or PostgreSQL) and fills demo data.
+#include "admin/options/optionsstore.h"
 #include "bills/billdemo.h"
 #include "data/database.h"
 #include "data/dmdata.h"
@@ -203,7 +204,10 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
     // As the super user sees the screen: prices, the company and the formats of the database.
     loginContext().OperCode = QStringLiteral("000");
     loginContext().Price = true;
-    dm.LoadDatabaseOptions();
+    if (auto r = admin::OptionsStore(dm.db()).loadOptions(systemOptions()); !r) {
+        err << r.error().message << '\n' << r.error().detail << '\n';
+        return 1;
+    }
     dm.BuildDisplayFormats();
     auto written = reports::writeQueryReport(*d, dm.db(), values, file);
     dmData = nullptr;

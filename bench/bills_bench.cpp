@@ -5,6 +5,7 @@
 //   bills-bench --sqlite GENERATED.db [--reps N]   works on a copy of the file
 //   bills-bench --pg URI [--reps N]                works in the database itself (adds bills)
 #include "bills/billeditor.h"
+#include "bills/billlines.h"
 #include "bills/billstore.h"
 #include "data/database.h"
 #include "data/dmdata.h"
@@ -146,12 +147,36 @@ void startBill(BillStore &store, NewBill &bill, const QStringList &codes, double
     fillLines(bill.lines, codes, quantity);
 }
 
-QString saveBill(BillStore &store, const QStringList &codes, double quantity)
+QString saveBill(BillStore &store, const QStringList &codes, double quantity, const QString &plan = QString())
 {
     NewBill bill;
     startBill(store, bill, codes, quantity);
+    bill.header.scCode = plan;
     check(store.save(bill.header, bill.lines), "save");
     return bill.header.code;
+}
+
+QStringList productCodes(Database &db, int count)
+{
+    auto q = db.exec(QStringLiteral("SELECT F_code FROM Product WHERE F_flag = ? ORDER BY F_code LIMIT ?"), {false, count});
+    QStringList codes;
+    if (q)
+        while (q->next())
+            codes << q->value(0).toString();
+    return codes;
+}
+
+// Reads a bare statement's rows to the end, as a store does.
+void drain(QSqlQuery &q)
+{
+    while (q.next()) {
+    }
+}
+
+void bind(QSqlQuery &q, const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        q.addBindValue(v);
 }
 
 } // namespace
@@ -248,7 +273,7 @@ int main(int argc, char **argv)
     // 2. Approving a 200-line issue with its stock test (every line asks: quantities exceed stock).
     QStringList toApprove;
     Measure approve = measure(
-        reps, [&](int) { toApprove << saveBill(issues, codes200, 1e9); },
+        reps, [&](int) { toApprove << saveBill(issues, codes200, 1e8); },
         [&](int i) {
             auto r = issues.approve(toApprove[i], [](const QString &) { return true; });
             if (!r || !*r)
@@ -256,7 +281,7 @@ int main(int argc, char **argv)
         });
     QStringList bareApprove;
     Measure bareApproveM = measure(
-        reps, [&](int) { bareApprove << saveBill(issues, codes200, 1e9); },
+        reps, [&](int) { bareApprove << saveBill(issues, codes200, 1e8); },
         [&](int i) {
             // The same rows: the bill's state and lines, the stock of its materials, the approval.
             const QString number = bareApprove[i];
@@ -371,5 +396,182 @@ int main(int argc, char **argv)
             fail(QStringLiteral("editor"), makeError(QStringLiteral("expected 50 bills of 20 lines")));
     }));
     report("issue editor: open the day, step through 50", editor, bareDay);
+
+    // 5. Approving a 200-line sale of a plan's products: the product stock test (every line asks)
+    //    and the launches of the plan, each finished when its sales reach its completed quantity.
+    setFixedNow(QDateTime(benchDay.addDays(2), QTime(10, 0)));
+    BillStore sales(dm, BillKind::byFlag(-5));
+    const QStringList products200 = productCodes(db, 200);
+    if (products200.size() != 200)
+        fail(QStringLiteral("products"), makeError(QStringLiteral("expected 200 products")));
+    const QString plan = QStringLiteral("BENCH-JH-") + today().toString(QStringLiteral("yyyyMMdd"));
+    for (const QString &code : products200)
+        check(db.exec(QStringLiteral("INSERT INTO ProductTC (F_JHcode, F_code, F_name, F_TCamount, F_WGamount, F_TCdate,"
+                                     " F_TCflag) VALUES (?, ?, ?, 10, 5, ?, 1)"),
+                      {plan, code, QStringLiteral("基准成品"), today()}),
+              "launch");
+    // Every run finds the launches under way again, so each finishes the same 200.
+    auto reopenLaunches = [&] {
+        check(db.exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 1 WHERE F_JHcode = ?"), {plan}), "reopen");
+    };
+    QStringList toApproveSales;
+    Measure approveSale = measure(
+        reps, [&](int) {
+            toApproveSales << saveBill(sales, products200, 1e8, plan);
+            reopenLaunches();
+        },
+        [&](int i) {
+            auto r = sales.approve(toApproveSales[i], [](const QString &) { return true; });
+            if (!r || !*r)
+                fail(QStringLiteral("approve sale"), r ? Error{} : r.error());
+        });
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ProductTC WHERE F_JHcode = ? AND F_TCflag = 3"), {plan}).valueOr(0).toInt()
+        != 200)
+        fail(QStringLiteral("approve sale"), makeError(QStringLiteral("expected 200 finished launches")));
+    const QString productFlags = BillKind::flagsSql(StockProduct);
+    const QString salesFlags = BillKind::flagsSql(BillGroup::Sales);
+    const QString join = db.isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
+    QStringList bareSales;
+    Measure bareSale = measure(
+        reps, [&](int) {
+            bareSales << saveBill(sales, products200, 1e8, plan);
+            reopenLaunches();
+        },
+        [&](int i) {
+            const QString number = bareSales[i];
+            Transaction tx(db);
+            QSqlQuery q(db.handle());
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ?"));
+            bind(q, {number});
+            run(q);
+            drain(q);
+            q.prepare(QStringLiteral("SELECT F_GoodCode, F_amount FROM DepotD WHERE F_Code = ?"));
+            bind(q, {number});
+            run(q);
+            drain(q);
+            q.prepare(QStringLiteral("SELECT d.F_GoodCode, SUM(d.F_amount * m.F_OperFlag) FROM DepotD d %1 DepotM m"
+                                     " ON m.F_Code = d.F_Code WHERE d.F_GoodCode IN (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?)"
+                                     " AND m.F_Flag IN (%2) AND d.F_Code <> ? GROUP BY d.F_GoodCode")
+                          .arg(join, productFlags));
+            bind(q, {number, number});
+            run(q);
+            drain(q);
+            q.prepare(QStringLiteral("SELECT F_code, SUM(F_amount) FROM Product WHERE F_flag = ? AND F_code IN"
+                                     " (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?) GROUP BY F_code"));
+            bind(q, {Database::bindValue(false, db.engine()), number});
+            run(q);
+            drain(q);
+            q.prepare(QStringLiteral("UPDATE DepotM SET F_Auditer = ?, F_CheckFlag = ? WHERE F_Code = ?"));
+            bind(q, {QStringLiteral("基准测试"), Database::bindValue(true, db.engine()), number});
+            run(q);
+            q.prepare(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE F_JHcode = ? AND F_code IN"
+                                     " (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?) AND F_WGamount > 0 AND F_WGamount <="
+                                     " (SELECT COALESCE(SUM(-d.F_amount * m.F_OperFlag), 0) FROM DepotD d JOIN DepotM m"
+                                     " ON d.F_Code = m.F_Code WHERE m.F_Flag IN (%1) AND m.F_SCcode = ?"
+                                     " AND d.F_GoodCode = ProductTC.F_code)")
+                          .arg(salesFlags));
+            bind(q, {plan, number, plan});
+            run(q);
+            check(tx.commit(), "bare sale commit");
+        });
+    report("approve a 200-line sale, stock test, launches", approveSale, bareSale);
+
+    // 6. A product with a 200-row bill of materials chosen into a new requisition, which is saved:
+    //    the material lines with their short-stock marks, the check of their items, the save with the
+    //    product line.
+    setFixedNow(QDateTime(benchDay.addDays(3), QTime(10, 0)));
+    BillStore requisitions(dm, BillKind::byFlag(-2));
+    const QString bomProduct = QStringLiteral("BENCH-BOM-") + today().toString(QStringLiteral("yyyyMMdd"));
+    check(db.exec(QStringLiteral("INSERT INTO Product (F_code, F_name, F_type, F_spec, F_unit, F_amount, F_price, F_flag)"
+                                 " VALUES (?, ?, ?, ?, ?, 0, 800, ?)"),
+                  {bomProduct, QStringLiteral("基准配电箱"), QStringLiteral("成品"), QStringLiteral("600×400"),
+                   QStringLiteral("台"), false}),
+          "bom product");
+    for (const QString &code : codes200)
+        check(db.exec(QStringLiteral("INSERT INTO ProductDetail (F_mainCode, F_goodcode, F_goodName, F_unit, F_amount,"
+                                     " F_price, F_totalprice) VALUES (?, ?, ?, ?, 2, 2.5, 5)"),
+                      {bomProduct, code, QStringLiteral("基准材料"), QStringLiteral("千克")}),
+              "bom row");
+    ProductLine product;
+    product.code = bomProduct;
+    product.name = QStringLiteral("基准配电箱");
+    product.unit = QStringLiteral("台");
+    product.amount = 3;
+    product.price = 800;
+    product.total = 2400;
+    NewBill requisition;
+    Measure chooseAndSave = measure(
+        reps, [&](int) {
+            requisition.header = BillHeader();
+            requisition.header.code = check(requisitions.drawNumber(), "draw");
+            requisition.header.makeDate = today();
+            requisition.header.date = today().toString(QStringLiteral("yyyy-MM-dd"));
+            requisition.header.oldCode = plan;
+            check(requisitions.openNewLines(requisition.lines), "lines");
+        },
+        [&](int) {
+            BillLines lines(requisitions, requisition.lines);
+            lines.setNumber(requisition.header.code);
+            if (check(lines.linesFromBom(bomProduct, 3, true), "bom") != 200)
+                fail(QStringLiteral("bom"), makeError(QStringLiteral("expected 200 lines")));
+            if (auto problem = lines.checkBeforeSave())
+                fail(QStringLiteral("check"), makeError(problem->message));
+            ProductLine chosen = product;
+            check(requisitions.save(requisition.header, requisition.lines, &chosen), "save requisition");
+        });
+    int bareRequisitionNo = 0;
+    const QString rawFlags = BillKind::flagsSql(StockRaw);
+    Measure bareChooseAndSave = measure(reps, {}, [&](int) {
+        const QString number = QStringLiteral("BARELTD%1").arg(++bareRequisitionNo, 6, 10, QLatin1Char('0'));
+        QSqlQuery q(db.handle());
+        q.setForwardOnly(true);
+        // The bill of materials, the stock of its materials, their master rows, the product.
+        q.prepare(QStringLiteral("SELECT * FROM ProductDetail WHERE F_mainCode = ? ORDER BY F_ID"));
+        bind(q, {bomProduct});
+        run(q);
+        QList<QPair<QString, double>> bom;
+        while (q.next())
+            bom.append({q.value(QStringLiteral("F_goodcode")).toString(), q.value(QStringLiteral("F_amount")).toDouble()});
+        q.prepare(QStringLiteral("SELECT d.F_GoodCode, SUM(d.F_amount * m.F_OperFlag) FROM DepotD d %1 DepotM m"
+                                 " ON m.F_Code = d.F_Code WHERE d.F_GoodCode IN (SELECT F_goodcode FROM ProductDetail"
+                                 " WHERE F_mainCode = ?) AND m.F_Flag IN (%2) AND d.F_Code <> ? GROUP BY d.F_GoodCode")
+                      .arg(join, rawFlags));
+        bind(q, {bomProduct, number});
+        run(q);
+        drain(q);
+        q.prepare(QStringLiteral("SELECT F_code, SUM(F_amount) FROM t_goods WHERE F_flag = ? AND F_code IN"
+                                 " (SELECT F_goodcode FROM ProductDetail WHERE F_mainCode = ?) GROUP BY F_code"));
+        bind(q, {Database::bindValue(false, db.engine()), bomProduct});
+        run(q);
+        drain(q);
+        q.prepare(QStringLiteral("SELECT F_code, F_name, F_type, F_spec, F_address, F_unit FROM t_goods WHERE F_flag = ?"
+                                 " AND F_code IN (SELECT F_goodcode FROM ProductDetail WHERE F_mainCode = ?)"));
+        bind(q, {Database::bindValue(false, db.engine()), bomProduct});
+        run(q);
+        drain(q);
+        q.prepare(QStringLiteral("SELECT F_code, F_name, F_type, F_spec, F_unit FROM Product WHERE F_code = ?"));
+        bind(q, {bomProduct});
+        run(q);
+        drain(q);
+        Transaction tx(db);
+        QSqlQuery line(db.handle());
+        line.prepare(QStringLiteral("INSERT INTO DepotD (F_Code, F_GoodCode, F_GoodName, F_Unit, F_amount, F_price,"
+                                    " F_totalPrice, F_flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const auto &[code, amount] : bom) {
+            bind(line, {number, code, QStringLiteral("基准材料"), QStringLiteral("千克"), 3 * amount, 2.5, 7.5 * amount, 0});
+            run(line);
+        }
+        bind(line, {number, bomProduct, QStringLiteral("基准配电箱"), QStringLiteral("台"), 3.0, 800.0, 2400.0, 1});
+        run(line);
+        QSqlQuery head(db.handle());
+        head.prepare(QStringLiteral("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag, F_MakeDate, F_date, F_Maker,"
+                                    " F_OldCode, F_amount, F_TotalPrice) VALUES (?, -2, -1, ?, ?, ?, ?, ?, ?)"));
+        bind(head, {number, Database::bindValue(today(), db.engine()), Database::bindValue(today(), db.engine()),
+                    QStringLiteral("基准测试"), plan, 1200.0, 3000.0});
+        run(head);
+        check(tx.commit(), "bare requisition commit");
+    });
+    report("choose a 200-row BOM product, save requisition", chooseAndSave, bareChooseAndSave);
     return 0;
 }

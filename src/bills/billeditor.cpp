@@ -1,5 +1,6 @@
 #include "bills/billeditor.h"
 
+#include "bills/billheaderpanel.h"
 #include "data/dmdata.h"
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
@@ -17,18 +18,16 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
@@ -36,14 +35,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvik::bills {
 
 namespace {
 
-QLineEdit *lockedEdit(QWidget *parent)
+QLineEdit *lockedEdit(QWidget *parent, const char *name)
 {
     auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     QPalette p = e->palette();
@@ -52,37 +53,11 @@ QLineEdit *lockedEdit(QWidget *parent)
     return e;
 }
 
-QComboBox *codeListBox(QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
-// The property holding a box's typing limit, the length of its column.
-const char kTypingLimit[] = "typingLimit";
-
-void limitTo(QLineEdit *edit, const QString &column)
-{
-    if (const TableDef *t = findTable(QStringLiteral("DepotM")))
-        if (const ColumnDef *c = t->column(column); c && c->length > 0) {
-            edit->setMaxLength(c->length);
-            edit->setProperty(kTypingLimit, c->length);
-        }
-}
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 } // namespace
 
 BillEditor::BillEditor(const BillKind &kind, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_store(*dmData, kind)
+    : QWidget(parent), m_kind(kind), m_store(*dmData, kind), m_controller(m_store, *this),
+      m_billLines(m_store, m_controller.lines()), m_productTarget(*this)
 {
     setObjectName(kind.screenClass);
     setWindowTitle(kind.caption);
@@ -92,21 +67,13 @@ BillEditor::BillEditor(const BillKind &kind, QWidget *parent)
     buildActions();
     buildUi();
     setupGrid();
-    connect(&m_lines, &RowSet::valueChanged, this, &BillEditor::onLineValueChanged);
-    connect(&m_lines, &RowSet::reset, this, [this] {
-        m_typingRow = -1;
-        refreshStock();
+    connect(&m_controller, &DocumentController::stateChanged, this, &BillEditor::applyState);
+    connect(&m_controller, &DocumentController::numberChanged, &m_billLines, &BillLines::setNumber);
+    connect(&m_controller, &DocumentController::browseDateChanged, this, [this](const QDate &day) {
+        const QSignalBlocker block(m_dtpXzDate);
+        m_dtpXzDate->setDate(day);
     });
-    connect(&m_lines, &RowSet::rowRemoved, this, [this](int row) {
-        if (row == m_typingRow)
-            m_typingRow = -1;
-        else if (row < m_typingRow)
-            --m_typingRow;
-    });
-    connect(&m_lines, &RowSet::rowInserted, this, [this](int row) {
-        if (m_typingRow >= row)
-            ++m_typingRow;
-    });
+    connect(&m_billLines, &BillLines::stockRead, this, [this] { m_grid->view()->viewport()->update(); });
     qApp->installEventFilter(this);
     resize(initialWidth(), 533);
     applyState();
@@ -253,39 +220,24 @@ void BillEditor::buildUi()
         if (auto *b = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(m_actions.value(QString::fromLatin1(n)))))
             b->setPopupMode(QToolButton::MenuButtonPopup);
     root->addWidget(m_toolBar);
+    root->addWidget(buildTitleBand());
 
-    // Title band.
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    auto *pl = new QHBoxLayout(panel);
-    pl->setContentsMargins(8, 2, 8, 2);
-    m_title = new QLabel(m_kind.title, panel);
-    QFont tf = font();
-    tf.setPixelSize(19);
-    tf.setBold(true);
-    m_title->setFont(tf);
-    pl->addWidget(m_title);
-    pl->addStretch(1);
-    pl->addWidget(new QLabel(QStringLiteral("日    期："), panel));
-    m_dtpXzDate = new DateEdit(today(), panel);
-    m_dtpXzDate->setObjectName(QStringLiteral("dtpXzDate"));
-    connect(m_dtpXzDate, &QDateEdit::dateChanged, this, [this] {
-        if (m_shown && !m_entry)
-            loadDayList();
-    });
-    pl->addWidget(m_dtpXzDate);
-    pl->addSpacing(24);
-    m_status = new QLabel(QStringLiteral("未审核"), panel);
-    m_status->setObjectName(QStringLiteral("Label22"));
-    QFont sf = font();
-    sf.setBold(true);
-    m_status->setFont(sf);
-    pl->addWidget(m_status);
-    root->addWidget(panel);
-
-    root->addWidget(buildHeaderBox());
-    keepBrowseTextsReadable(m_groupBox);
+    m_header = BillHeaderPanel::create(m_kind, this);
+    connectHeader();
+    root->addWidget(m_header);
+    keepBrowseTextsReadable(m_header);
     root->addWidget(buildBarcodeBand());
+
+    if (m_kind.notePlace == NotePlace::AboveGrid) {
+        // At the right above the grid.
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        m_note = warningNote(m_kind.note, this);
+        m_note->setMaximumWidth(520);
+        row->addWidget(m_note, 2);
+        root->addLayout(row);
+    }
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -304,138 +256,82 @@ void BillEditor::buildUi()
         m_grid->header()->setPalette(p);
     }
     root->addWidget(m_grid, 1);
-    if (m_kind.marksShortStock())
-        root->addWidget(buildLegend());
+    if (m_kind.legend) {
+        m_legend = warningNote(QStringLiteral("数量显示成红色时，证明当前库存不足，完成此订单后，库存为负！"), this);
+        m_legend->setObjectName(QStringLiteral("pLegend"));
+        // One line as wide as its text: wrapped into the band's height it lost its second line.
+        if (auto *text = m_legend->findChild<QLabel *>(QStringLiteral("noteText")))
+            text->setWordWrap(false);
+        m_legend->setFixedHeight(27);
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(m_legend, 0, Qt::AlignLeft);
+        row->addStretch(1);
+        root->addLayout(row);
+    }
     root->addWidget(buildBottomBand());
     keepBrowseTextsReadable(m_pZD);
 }
 
-QWidget *BillEditor::headerBox() const
+QWidget *BillEditor::buildTitleBand()
 {
-    return m_groupBox;
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *pl = new QHBoxLayout(panel);
+    pl->setContentsMargins(8, 2, 8, 2);
+    m_title = new QLabel(m_kind.title, panel);
+    QFont tf = font();
+    tf.setPixelSize(19);
+    tf.setBold(true);
+    m_title->setFont(tf);
+    pl->addWidget(m_title);
+    pl->addStretch(1);
+    pl->addWidget(new QLabel(QStringLiteral("日    期："), panel));
+    m_dtpXzDate = new DateEdit(today(), panel);
+    m_dtpXzDate->setObjectName(QStringLiteral("dtpXzDate"));
+    connect(m_dtpXzDate, &QDateEdit::dateChanged, this, [this](const QDate &day) { m_controller.setBrowseDate(day); });
+    pl->addWidget(m_dtpXzDate);
+    pl->addSpacing(24);
+    m_status = new QLabel(QStringLiteral("未审核"), panel);
+    m_status->setObjectName(QStringLiteral("Label22"));
+    QFont sf = font();
+    sf.setBold(true);
+    m_status->setFont(sf);
+    pl->addWidget(m_status);
+    if (m_kind.notePlace == NotePlace::TitleBand) {
+        pl->addSpacing(16);
+        m_note = warningNote(m_kind.note, panel);
+        m_note->setMaximumWidth(360);
+        pl->addWidget(m_note, 1);
+    }
+    return panel;
 }
 
-QWidget *BillEditor::buildHeaderBox()
+void BillEditor::connectHeader()
 {
-    m_groupBox = new QGroupBox(this);
-    m_groupBox->setObjectName(QStringLiteral("GroupBox1"));
-    auto *g = new QGridLayout(m_groupBox);
-    g->setContentsMargins(6, 4, 6, 4);
-    g->setHorizontalSpacing(4);
-    g->setVerticalSpacing(3);
-
-    m_edtCode = lockedEdit(m_groupBox);
-    m_edtCode->setObjectName(QStringLiteral("edtCode"));
-    m_dtpMakeDate = new DateEdit(today(), m_groupBox);
-    m_dtpMakeDate->setObjectName(QStringLiteral("dtpMakeDate"));
-    m_cbbDepot = codeListBox(m_groupBox);
-    m_cbbDepot->setObjectName(QStringLiteral("cbbDepot"));
-    m_cbbEmpName = codeListBox(m_groupBox);
-    m_cbbEmpName->setObjectName(QStringLiteral("cbbEmpName"));
-    m_mem = new QPlainTextEdit(m_groupBox);
-    m_mem->setObjectName(QStringLiteral("Mem"));
-    m_mem->setTabChangesFocus(true);
-    m_mem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_mem->setFixedHeight(44);
-    m_edtOldCode = new QLineEdit(m_groupBox);
-    m_edtOldCode->setObjectName(m_kind.hasScCode() ? QStringLiteral("edtOLDcode") : QStringLiteral("edtOldCode"));
-    limitTo(m_edtOldCode, QStringLiteral("F_OldCode"));
-    m_button1 = new QPushButton(QStringLiteral("增行"), m_groupBox);
-    m_button1->setObjectName(QStringLiteral("Button1"));
-    m_button2 = new QPushButton(QStringLiteral("删行"), m_groupBox);
-    m_button2->setObjectName(QStringLiteral("Button2"));
-    connect(m_button1, &QPushButton::clicked, this, [this] {
+    connect(m_header, &BillHeaderPanel::addLineClicked, this, [this] {
         actAddExecute();
         // From the button straight on to typing the line (a new bill itself starts at its date).
-        if (m_entry)
+        if (inEntry())
             m_grid->view()->setFocus();
     });
-    connect(m_button2, &QPushButton::clicked, this, &BillEditor::actDelExecute);
+    connect(m_header, &BillHeaderPanel::deleteLineClicked, this, &BillEditor::actDelExecute);
+    connect(m_header, &BillHeaderPanel::clientButtonClicked, this, &BillEditor::cbeClientButtonClick);
+    if (ProductionHeaderPanel *p = productPanel()) {
+        connect(p, &ProductionHeaderPanel::productButtonClicked, this, &BillEditor::cbeGoodCodeButtonClick);
+        connect(p, &ProductionHeaderPanel::productCodeEntered, this, &BillEditor::onProductCodeEntered);
+        connect(p, &ProductionHeaderPanel::quantityOrPriceChanged, this, &BillEditor::onProductQuantityOrPrice);
+    }
+}
 
-    if (m_kind.hasType()) {
-        m_cbbCLtype = codeListBox(m_groupBox);
-        m_cbbCLtype->setObjectName(m_kind.productStore() ? QStringLiteral("cbbCPtype") : QStringLiteral("cbbCLtype"));
-    }
-    QWidget *clientField = nullptr;
-    if (m_kind.hasClient()) {
-        clientField = new QWidget(m_groupBox);
-        auto *cl = new QHBoxLayout(clientField);
-        cl->setContentsMargins(0, 0, 0, 0);
-        cl->setSpacing(0);
-        m_cbeClient = new QLineEdit(clientField);
-        m_cbeClient->setObjectName(QStringLiteral("cbeClient"));
-        limitTo(m_cbeClient, QStringLiteral("F_client"));
-        m_cbeClientButton = new QToolButton(clientField);
-        m_cbeClientButton->setObjectName(QStringLiteral("cbeClientButton"));
-        m_cbeClientButton->setText(QStringLiteral("…"));
-        m_cbeClientButton->setFocusPolicy(Qt::NoFocus);
-        connect(m_cbeClientButton, &QToolButton::clicked, this, &BillEditor::cbeClientButtonClick);
-        cl->addWidget(m_cbeClient, 1);
-        cl->addWidget(m_cbeClientButton);
-        // A partner's full name, such as "慈溪长河电线电缆有限公司", is read whole.
-        m_cbeClient->setMinimumWidth(m_cbeClient->fontMetrics().horizontalAdvance(QString(13, QChar(0x56FD))) + 12);
-    }
-    if (m_kind.hasScCode()) {
-        m_edtSCcode = new QLineEdit(m_groupBox);
-        m_edtSCcode->setObjectName(QStringLiteral("edtSCcode"));
-        limitTo(m_edtSCcode, QStringLiteral("F_SCcode"));
-    }
+ProductionHeaderPanel *BillEditor::productPanel() const
+{
+    return m_kind.hasProductLine() ? static_cast<ProductionHeaderPanel *>(m_header) : nullptr;
+}
 
-    auto put = [g](int row, int col, QLabel *label, QWidget *field, int span = 1) {
-        g->addWidget(label, row, col * 2);
-        g->addWidget(field, row, col * 2 + 1, 1, span);
-    };
-    QWidget *buttons = new QWidget(m_groupBox);
-    auto *bl = new QHBoxLayout(buttons);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->addWidget(m_button1);
-    bl->addWidget(m_button2);
-
-    QList<QWidget *> tabOrder;
-    if (m_kind.group == BillGroup::Raw) {
-        put(0, 0, caption(QStringLiteral("单据编号："), m_groupBox), m_edtCode);
-        put(0, 1, caption(m_kind.makeDateCaption, m_groupBox), m_dtpMakeDate);
-        put(0, 2, caption(m_kind.typeCaption, m_groupBox), m_cbbCLtype);
-        put(1, 0, caption(m_kind.clientCaption, m_groupBox), clientField);
-        put(1, 1, caption(QStringLiteral("部    门："), m_groupBox), m_cbbDepot);
-        put(1, 2, caption(QStringLiteral("经 手 人："), m_groupBox), m_cbbEmpName);
-        put(2, 0, caption(QStringLiteral("备    注："), m_groupBox), m_mem);
-        put(2, 1, caption(QStringLiteral("生产单号："), m_groupBox), m_edtOldCode);
-        g->addWidget(buttons, 2, 5);
-        tabOrder = {m_dtpMakeDate, m_cbbCLtype, m_cbeClient, m_cbbDepot, m_cbbEmpName, m_edtOldCode, m_mem, m_button1, m_button2};
-    } else {
-        // Product store (finished goods and sales) and production bills share this form.
-        put(0, 0, caption(QStringLiteral("单据编号："), m_groupBox), m_edtCode);
-        put(0, 1, caption(m_kind.makeDateCaption, m_groupBox), m_dtpMakeDate);
-        if (m_cbbCLtype)
-            put(0, 2, caption(m_kind.typeCaption, m_groupBox), m_cbbCLtype);
-        else
-            put(0, 2, caption(QStringLiteral("经 手 人："), m_groupBox), m_cbbEmpName);
-        put(1, 0, caption(QStringLiteral("部    门："), m_groupBox), m_cbbDepot);
-        if (clientField)
-            put(1, 1, caption(m_kind.clientCaption, m_groupBox), clientField);
-        if (m_cbbCLtype)
-            put(1, 2, caption(QStringLiteral("经 手 人："), m_groupBox), m_cbbEmpName);
-        if (m_edtSCcode) {
-            put(2, 0, caption(QStringLiteral("生产单号："), m_groupBox), m_edtSCcode);
-            put(3, 0, caption(QStringLiteral("原始单号："), m_groupBox), m_edtOldCode);
-        } else {
-            put(2, 0, caption(QStringLiteral("生产单号："), m_groupBox), m_edtOldCode);
-        }
-        g->addWidget(caption(QStringLiteral("备    注："), m_groupBox), 2, 2);
-        g->addWidget(m_mem, 2, 3, 2, 3);
-        g->addWidget(buttons, 4, 1);
-        tabOrder = {m_dtpMakeDate, m_cbbEmpName, m_cbbDepot, m_cbeClient, m_cbbCLtype, m_edtSCcode, m_edtOldCode, m_mem,
-                    m_button1, m_button2};
-    }
-    tabOrder.removeAll(nullptr);
-    for (int i = 0; i + 1 < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i], tabOrder[i + 1]);
-    // The first field column (number, supplier or handler, remark) holds the longest texts.
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(3, 2);
-    g->setColumnStretch(5, 2);
-    return m_groupBox;
+QWidget *BillEditor::headerBox() const
+{
+    return m_header;
 }
 
 QWidget *BillEditor::buildBarcodeBand()
@@ -450,7 +346,8 @@ QWidget *BillEditor::buildBarcodeBand()
     l->addWidget(m_edtTM, 2);
     l->addWidget(new QLabel(QStringLiteral("数    量："), m_pTM));
     m_rceAmount = new QDoubleSpinBox(m_pTM);
-    m_rceAmount->setObjectName(QStringLiteral("rceAmount"));
+    // Production bills have a product quantity "rceAmount" in the header: the band's own is "RxCalcEdit1".
+    m_rceAmount->setObjectName(m_kind.hasProductLine() ? QStringLiteral("RxCalcEdit1") : QStringLiteral("rceAmount"));
     m_rceAmount->setDecimals(4);
     m_rceAmount->setRange(-1e9, 1e9);
     m_rceAmount->setValue(1);
@@ -459,28 +356,6 @@ QWidget *BillEditor::buildBarcodeBand()
     l->addStretch(2);
     m_pTM->setVisible(false);
     return m_pTM;
-}
-
-QWidget *BillEditor::buildLegend()
-{
-    m_legend = new QWidget(this);
-    m_legend->setObjectName(QStringLiteral("pLegend"));
-    auto *l = new QHBoxLayout(m_legend);
-    l->setContentsMargins(4, 0, 4, 0);
-    auto *icon = new QLabel(m_legend);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
-    l->addWidget(icon);
-    auto *text = new QLabel(QStringLiteral("数量显示成红色时，证明当前库存不足，完成此订单后，库存为负！"), m_legend);
-    QFont f = font();
-    f.setPixelSize(13);
-    text->setFont(f);
-    QPalette p = text->palette();
-    p.setColor(QPalette::WindowText, Qt::red);
-    text->setPalette(p);
-    l->addWidget(text);
-    l->addStretch(1);
-    m_legend->setFixedHeight(27);
-    return m_legend;
 }
 
 QWidget *BillEditor::buildBottomBand()
@@ -508,12 +383,10 @@ QWidget *BillEditor::buildBottomBand()
     l->addStretch(1);
     const QString colon = m_kind.productStore() ? QStringLiteral("：") : QString();
     l->addWidget(new QLabel(QStringLiteral("制 单 人") + colon, m_pZD));
-    m_edtMaker = lockedEdit(m_pZD);
-    m_edtMaker->setObjectName(QStringLiteral("edtMaker"));
+    m_edtMaker = lockedEdit(m_pZD, "edtMaker");
     l->addWidget(m_edtMaker);
     l->addWidget(new QLabel(QStringLiteral("审 核 人") + colon, m_pZD));
-    m_edtAuditer = lockedEdit(m_pZD);
-    m_edtAuditer->setObjectName(QStringLiteral("edtAuditer"));
+    m_edtAuditer = lockedEdit(m_pZD, "edtAuditer");
     l->addWidget(m_edtAuditer);
     l->addWidget(new QLabel(QStringLiteral("制单日期") + colon, m_pZD));
     m_edtDate = new QLineEdit(m_pZD);
@@ -566,9 +439,9 @@ void BillEditor::setDesignedColumns()
 void BillEditor::setupGrid()
 {
     // The line set gets its fields before the layout is read (the layout skips fields it lacks).
-    if (auto r = m_store.openLines(QString(), m_lines); !r)
+    if (auto r = m_store.openLines(QString(), lines()); !r)
         ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
-    m_grid->setRowSet(&m_lines);
+    m_grid->setRowSet(&lines());
     setDesignedColumns();
     LoadGridLayout(m_grid, m_kind.gridName);
     FormatGridColumns(m_grid, 1, 1);
@@ -586,7 +459,7 @@ void BillEditor::setupGrid()
             return {};
         }
         // Inbound kinds: a line whose quantity, taken as the nearest whole number, is below 0.
-        if (std::round(m_lines.value(row, QStringLiteral("F_Amount")).toDouble()) < 0)
+        if (std::round(lines().value(row, QStringLiteral("F_Amount")).toDouble()) < 0)
             return CellStyle::redOnButtonFace();
         return {};
     });
@@ -618,34 +491,29 @@ void BillEditor::firstShow()
         m_printItems[i]->setVisible(prices);
         m_setItems[i]->setVisible(prices);
     }
-    setEntry(false);
-    loadDayList();
+    m_controller.start();
 }
 
 void BillEditor::closeEvent(QCloseEvent *event)
 {
     // Closing during entry drops the bill being typed: only when the user says so.
-    if (m_entry && ShowMsg(QStringLiteral("当前单据尚未保存，真的要放弃录入并关闭窗口吗？"), MsgQuestion) != MsgOk) {
+    if (inEntry() && ShowMsg(QStringLiteral("当前单据尚未保存，真的要放弃录入并关闭窗口吗？"), MsgQuestion) != MsgOk) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
 }
 
-void BillEditor::setEntry(bool entry)
-{
-    m_entry = entry;
-    if (!entry) {
-        m_atBegin = m_atEnd = false;
-        endLineEditing();
-    }
-    applyState();
-}
-
 void BillEditor::applyState()
 {
     const LoginContext &who = loginContext();
-    const bool browse = !m_entry;
+    const bool entry = inEntry();
+    const bool browse = !entry;
+    const auto focusHere = [this] {
+        QWidget *f = QApplication::focusWidget();
+        return f && (f == this || isAncestorOf(f)) && f->isEnabled();
+    };
+    const bool hadFocus = focusHere();
     auto set = [this](const char *name, bool on) { m_actions.value(QString::fromLatin1(name))->setEnabled(on); };
     set("tbNew", browse && (who.New || who.isSuper()));
     set("tbEdit", browse && (who.Edit || who.isSuper()));
@@ -654,22 +522,27 @@ void BillEditor::applyState()
     set("tbSet", browse && (who.Set || who.isSuper()));
     for (QAction *s : m_setItems)
         s->setEnabled(browse && (who.Set || who.isSuper()));
-    set("tbFirst", browse && !m_atBegin);
-    set("tbPrior", browse && !m_atBegin);
-    set("tbNext", browse && !m_atEnd);
-    set("tbLast", browse && !m_atEnd);
+    set("tbFirst", browse && !m_controller.atBegin());
+    set("tbPrior", browse && !m_controller.atBegin());
+    set("tbNext", browse && !m_controller.atEnd());
+    set("tbLast", browse && !m_controller.atEnd());
     set("tbPrint", browse);
     for (QAction *p : m_printItems)
         p->setEnabled(browse);
     set("tbExit", browse);
     set("tbFcheck", browse);
-    set("tbSave", m_entry);
-    set("tbCancel", m_entry);
+    set("tbSave", entry);
+    set("tbCancel", entry);
     m_dtpXzDate->setEnabled(browse);
-    m_groupBox->setEnabled(m_entry);
-    m_pZD->setEnabled(m_entry || m_kind.productStore());
-    m_grid->setPopupMenu(m_entry ? m_gridMenu : nullptr);
-    m_pTM->setVisible(m_entry && m_sbTM && m_sbTM->isChecked());
+    m_header->setEnabled(entry);
+    // The product-store bottom band is never disabled: the making date may be typed at any time.
+    m_pZD->setEnabled(entry || m_kind.productStore());
+    m_grid->setPopupMenu(entry ? m_gridMenu : nullptr);
+    m_pTM->setVisible(entry && m_sbTM && m_sbTM->isChecked());
+    // The header field that had the focus is disabled now: the focus goes to the day box, not out of
+    // the window (where Ctrl+A and the other keys would reach nothing).
+    if (browse && hadFocus && !focusHere())
+        m_dtpXzDate->setFocus();
 }
 
 QDate BillEditor::browseDate() const
@@ -682,80 +555,40 @@ void BillEditor::setBrowseDate(const QDate &day)
     m_dtpXzDate->setDate(day);
 }
 
-void BillEditor::loadDayList()
+// ---------------------------------------------------------------- DocumentView
+
+void BillEditor::showDocument(int row)
 {
-    if (auto r = m_store.openDayList(browseDate(), m_dayList); !r) {
-        ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
-        m_dayList.close();
-    }
-    if (m_dayList.isEmpty()) {
-        showBlankBill();
+    if (row >= 0) {
+        const RowSet &list = dayList();
+        const BillHeader h = BillHeader::fromRow(list, row);
+        m_header->showBill(list, row);
+        m_edtMaker->setText(h.maker);
+        m_edtAuditer->setText(h.auditer);
+        m_edtDate->setText(h.date);
+        m_status->setText(h.checked ? QStringLiteral("已审核") : QStringLiteral("未审核"));
+        m_status->setStyleSheet(h.checked ? QStringLiteral("color: red;") : QStringLiteral("color: black;"));
         return;
     }
-    if (m_billToShow.trimmed().isEmpty() || !m_dayList.locate(QStringLiteral("F_Code"), m_billToShow))
-        m_dayList.setCurrent(m_billToShow.trimmed().isEmpty() ? m_dayList.count() - 1 : 0);
-    showCurrentBill();
-}
-
-void BillEditor::showBlankBill()
-{
-    m_currentNumber.clear();
-    m_edtCode->clear();
-    m_dtpMakeDate->setDate(today());
-    for (QComboBox *box : {m_cbbEmpName, m_cbbCLtype, m_cbbDepot})
-        if (box)
-            box->setEditText(QString());
-    m_mem->clear();
-    for (QLineEdit *box : {m_edtOldCode, m_edtSCcode, m_cbeClient})
-        if (box)
-            setWholeText(box, QString());
+    m_header->showBlank(currentNumber());
     m_edtMaker->clear();
     m_edtAuditer->clear();
     m_edtDate->setText(today().toString(QStringLiteral("yyyy-MM-dd")));
     m_status->setText(QStringLiteral("未审核"));
     m_status->setStyleSheet(QStringLiteral("color: black;"));
-    loadLines(m_currentNumber);
 }
 
-void BillEditor::showCurrentBill()
+void BillEditor::enterEntry(bool isNew)
 {
-    if (!requireBill()) {
-        showBlankBill();
-        return;
-    }
-    const BillHeader h = BillHeader::fromRow(m_dayList, m_dayList.current());
-    m_currentNumber = h.code;
-    m_edtCode->setText(h.code);
-    m_dtpMakeDate->setDate(h.makeDate.isValid() ? h.makeDate : today());
-    m_cbbEmpName->setEditText(h.empName);
-    m_cbbDepot->setEditText(h.depot);
-    if (m_cbbCLtype)
-        m_cbbCLtype->setEditText(h.clType);
-    if (m_cbeClient)
-        setWholeText(m_cbeClient, h.client);
-    setWholeText(m_edtOldCode, h.oldCode);
-    if (m_edtSCcode)
-        setWholeText(m_edtSCcode, h.scCode);
-    m_mem->setPlainText(h.mem);
-    m_edtMaker->setText(h.maker);
-    m_edtAuditer->setText(h.auditer);
-    m_edtDate->setText(h.date);
-    m_status->setText(h.checked ? QStringLiteral("已审核") : QStringLiteral("未审核"));
-    m_status->setStyleSheet(h.checked ? QStringLiteral("color: red;") : QStringLiteral("color: black;"));
-    loadLines(h.code);
+    m_header->dtpMakeDate->setFocus();
+    prepareLineGrid();
+    if (isNew)
+        actAddExecute();
 }
 
-void BillEditor::loadLines(const QString &number)
+void BillEditor::leaveEntry()
 {
-    if (auto r = m_store.openLines(number, m_lines); !r) {
-        ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
-        m_lines.cancelUpdates();
-    }
-}
-
-bool BillEditor::shownApproved() const
-{
-    return requireBill() && m_dayList.value(QStringLiteral("F_CheckFlag")).toBool();
+    endLineEditing();
 }
 
 void BillEditor::prepareLineGrid()
@@ -780,16 +613,6 @@ void BillEditor::endLineEditing()
     m_grid->setReadOnly(true);
 }
 
-void BillEditor::setWholeText(QLineEdit *edit, const QString &text)
-{
-    // The column itself keeps any length (imports and other programs may write more than is typed
-    // here); a box that cut it would save the cut text back.
-    const QVariant limit = edit->property(kTypingLimit);
-    if (limit.isValid())
-        edit->setMaxLength(std::max(limit.toInt(), int(text.size())));
-    edit->setText(text);
-}
-
 void BillEditor::showError(const Error &error)
 {
     ShowMsg(error.message, messageKindOf(error), error.detail);
@@ -797,13 +620,7 @@ void BillEditor::showError(const Error &error)
 
 void BillEditor::refillCodeList(QComboBox *box)
 {
-    QString type;
-    if (box == m_cbbEmpName)
-        type = QStringLiteral("empname");
-    else if (box == m_cbbDepot)
-        type = QStringLiteral("depot");
-    else if (box == m_cbbCLtype)
-        type = m_kind.typeCodeList;
+    const QString type = m_header->codeListOf(box);
     if (type.isEmpty() || !dmData)
         return;
     dmData->FillComboItems(QStringLiteral("SELECT F_name FROM t_code WHERE F_type = ? ORDER BY F_ID"), {type}, box);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "bills/billkind.h"
+#include "bills/billlines.h"
 #include "bills/billstore.h"
+#include "bills/documentcontroller.h"
 #include "data/rowset.h"
 #include "master/choosertarget.h"
 
@@ -13,11 +15,9 @@ class QAction;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
 class QToolButton;
@@ -28,24 +28,31 @@ class DataGrid;
 
 namespace tarvik::bills {
 
+class BillHeaderPanel;
+class ProductionHeaderPanel;
+
 // The one bill editor: the child window in which a store keeper browses the
 // bills of one kind day by day, enters and changes them line by line, and
 // approves, reverses, deletes and prints them. Everything that differs between
-// kinds comes from its BillKind; the named editor classes are thin kinds of it.
-class BillEditor : public QWidget, public ChooserTarget {
+// kinds comes from its BillKind (the header panel of its group, notes, legend,
+// choosers, templates); the named editor classes are thin kinds of it. The
+// browse / entry states are a DocumentController's, the line logic BillLines'.
+class BillEditor : public QWidget, public ChooserTarget, protected DocumentView {
     Q_OBJECT
 public:
     explicit BillEditor(const BillKind &kind, QWidget *parent = nullptr);
     ~BillEditor() override;
 
     const BillKind &kind() const { return m_kind; }
-    bool inEntry() const { return m_entry; }
+    bool inEntry() const { return m_controller.inEntry(); }
 
     // Opens on one bill: its number and its making date (F_date). The day list
     // of that date is loaded and stands on the bill.
     void openBill(const QString &number, const QDate &madeDate);
     // A caller's new bill: "新增", then lines and header texts filled by the caller; the user saves.
     bool startNewBill();
+    // A line handed over by a caller (requirement lists, the spreadsheet import): item fields by
+    // column name; the empty line "新增" started with is used first.
     void appendBillLine(const QVariantMap &fields);
     void setOldCode(const QString &text);
     void setEmpName(const QString &text);
@@ -67,6 +74,8 @@ public:
     void tbExitClick();
     // The partner field's chooser button: suppliers or customers, starting from the field's text.
     void cbeClientButtonClick();
+    // Production bills: the product chooser of the header.
+    void cbeGoodCodeButtonClick();
 
     // Grid actions.
     void actAddExecute();
@@ -74,12 +83,16 @@ public:
     void actDispExecute();
     void actSaveExecute();
 
-    // The widgets tests and callers reach.
+    // The parts tests and callers reach.
+    DocumentController &controller() { return m_controller; }
+    BillLines &billLines() { return m_billLines; }
+    BillHeaderPanel *headerPanel() const { return m_header; }
+    ProductionHeaderPanel *productPanel() const; // production kinds, else nullptr
     QAction *action(const QString &name) const; // "tbNew", "tbSave", ...
     DataGrid *grid() const { return m_grid; }
-    RowSet &dayList() { return m_dayList; }
-    RowSet &lines() { return m_lines; }
-    QString currentNumber() const { return m_currentNumber; }
+    RowSet &dayList() { return m_controller.dayList(); }
+    RowSet &lines() { return m_controller.lines(); }
+    QString currentNumber() const { return m_controller.currentNumber(); }
     QDate browseDate() const;
     void setBrowseDate(const QDate &day);
     QLineEdit *barcodeEdit() const { return m_edtTM; }
@@ -87,20 +100,21 @@ public:
     QToolButton *barcodeButton() const { return m_sbTM; }
     QWidget *barcodeBand() const { return m_pTM; }
     QWidget *legend() const { return m_legend; }
+    QWidget *note() const { return m_note; }
     QLabel *statusLabel() const { return m_status; }
     QWidget *headerBox() const;
 
-    // Short stock of a line (issue kinds): stock without this bill less the line's quantity below 0.
-    bool isShort(int row) const;
+    // Short stock of a line (kinds with a stock test): stock without this bill less the line's quantity below 0.
+    bool isShort(int row) const { return m_billLines.isShort(row); }
     // How many times stock was read since the lines were last loaded (one read per distinct item).
-    int stockReads() const { return m_stockReads; }
+    int stockReads() const { return m_billLines.stockReads(); }
 
     // ChooserTarget: the item chooser appends lines here.
     QStringList itemCodes() const override;
     QString ownerColumn() const override { return QStringLiteral("F_code"); }
-    QString ownerValue() const override { return m_currentNumber; }
-    int priceKind() const override { return m_kind.productStore() ? 3 : m_kind.priceKind; }
-    QString excludedBill() const override { return m_currentNumber; }
+    QString ownerValue() const override { return currentNumber(); }
+    int priceKind() const override { return m_kind.priceKind; }
+    QString excludedBill() const override { return currentNumber(); }
     // As typing and bar codes: stopped materials are not taken; stopped products are.
     bool takesStoppedItems() const override { return m_kind.productStore(); }
     bool appendLine(const QVariantMap &line) override;
@@ -110,75 +124,71 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+    // DocumentView
+    void showDocument(int row) override;
+    void enterEntry(bool isNew) override;
+    void leaveEntry() override;
+    bool readyToSave() override;
+    Result<SavedDocument> saveDocument(qint64 id) override;
+
 private:
+    // The product chooser's target on a production bill: it fills the header, not lines.
+    class ProductTarget : public ChooserTarget {
+    public:
+        explicit ProductTarget(BillEditor &editor) : m_editor(editor) {}
+        QStringList itemCodes() const override { return {}; }
+        QString ownerColumn() const override { return {}; }
+        QString ownerValue() const override { return {}; }
+        int priceKind() const override { return kProductPriceKind; }
+        QString excludedBill() const override { return m_editor.currentNumber(); }
+        bool appendLine(const QVariantMap &) override { return false; }
+        bool fillsHeader() const override { return true; }
+        bool fillHeader(const QVariantMap &item) override;
+
+    private:
+        BillEditor &m_editor;
+    };
+
     void firstShow(); // the work of the first show: rights, options, the day list
     void buildUi();
-    QWidget *buildHeaderBox();
+    QWidget *buildTitleBand();
     QWidget *buildBarcodeBand();
-    QWidget *buildLegend();
     QWidget *buildBottomBand();
     void buildActions();
+    void connectHeader();
     void setDesignedColumns();
     void setupGrid();
     void keepBrowseTextsReadable(QWidget *band);
     int initialWidth() const;
 
     void applyState();
-    void setEntry(bool entry);
-    void loadDayList();
-    void showCurrentBill();
-    void showBlankBill();
-    void loadLines(const QString &number);
     void prepareLineGrid();
     void endLineEditing();
-    BillHeader headerFromScreen() const;
-    void reloadOn(const QString &number);
     void showError(const Error &error);
-    // Puts a stored or handed-over text into a box whole, even when it is longer than what may be typed there.
-    static void setWholeText(QLineEdit *edit, const QString &text);
-    bool requireBill() const { return !m_dayList.isEmpty() && m_dayList.current() >= 0; }
-    bool shownApproved() const;
+    bool productAcceptedForSave();
 
     // Lines.
     void onEnterInGrid(int row, int column, bool *handled);
-    // Copies the item's code and texts into the line. As entered (Enter, a scan), the line also gets
-    // the default price (products: quantity 1); checked at save, it keeps what was typed.
-    void fillFromItem(int row, const QVariantMap &item, bool asEntered = true);
-    QStringList itemTextFields() const; // the texts a line copies from its item
-    void clearItemTexts(int row);       // and the price: what was taken for the code before
-    bool itemChanged(int row) const;    // a new line, or its code or item texts differ from the stored line
-    bool checkLinesBeforeSave();
-    void onLineValueChanged(int row, int field);
     void onBarcodeEnter();
-    void lookedUp(int row); // the line's item was looked up or filled: it is no longer the line being typed
     void onBarcodeToggled(bool down);
     void onEditButton(int row, const QString &field);
     void openItemChooser();
-    void refreshStock();
-    void readStockFor(const QStringList &codes);
     int firstColumn() const;
     void refillCodeList(QComboBox *box);
+
+    // The product of a production bill.
+    void productChosen(const QVariantMap &item, double price);
+    void onProductCodeEntered();
+    void onProductQuantityOrPrice();
 
     bool handleKey(QKeyEvent *key, QObject *watched);
 
     const BillKind &m_kind;
     BillStore m_store;
-    RowSet m_dayList;
-    RowSet m_lines;
-    QString m_currentNumber;
-    QString m_billToShow;
-    bool m_entry = false;
-    bool m_editMode = false;
-    bool m_atBegin = false;
-    bool m_atEnd = false;
+    DocumentController m_controller;
+    BillLines m_billLines;
+    ProductTarget m_productTarget;
     bool m_shown = false;
-    bool m_settingTotal = false;
-    bool m_fillingLine = false; // the program, not the keeper, is writing a line's item
-    // The line being typed: a new line whose code has not been looked up yet (-1: none). A scanned bar
-    // code takes its place; every other line stays.
-    int m_typingRow = -1;
-    QHash<QString, double> m_stock; // stock without the current bill, per item
-    int m_stockReads = 0;
 
     QHash<QString, QAction *> m_actions;
     QToolBar *m_toolBar = nullptr;
@@ -190,24 +200,13 @@ private:
     QLabel *m_title = nullptr;
     QDateEdit *m_dtpXzDate = nullptr;
     QLabel *m_status = nullptr;
-    QGroupBox *m_groupBox = nullptr;
-    QLineEdit *m_edtCode = nullptr;
-    QDateEdit *m_dtpMakeDate = nullptr;
-    QComboBox *m_cbbCLtype = nullptr;
-    QLineEdit *m_cbeClient = nullptr;
-    QToolButton *m_cbeClientButton = nullptr;
-    QComboBox *m_cbbDepot = nullptr;
-    QComboBox *m_cbbEmpName = nullptr;
-    QPlainTextEdit *m_mem = nullptr;
-    QLineEdit *m_edtOldCode = nullptr;
-    QLineEdit *m_edtSCcode = nullptr;
-    QPushButton *m_button1 = nullptr;
-    QPushButton *m_button2 = nullptr;
+    BillHeaderPanel *m_header = nullptr;
     QWidget *m_pTM = nullptr;
     QLineEdit *m_edtTM = nullptr;
     QDoubleSpinBox *m_rceAmount = nullptr;
     DataGrid *m_grid = nullptr;
     QWidget *m_legend = nullptr;
+    QWidget *m_note = nullptr;
     QWidget *m_pZD = nullptr;
     QToolButton *m_sbTM = nullptr;
     QPushButton *m_sbExcel = nullptr;
@@ -216,26 +215,79 @@ private:
     QLineEdit *m_edtDate = nullptr;
 };
 
-// Raw material receipt (command 303).
+// The eight editors, one per kind (the main window's commands 303 to 310).
+
+// Raw material receipt (303).
 class TfrmInGoodDeptGL : public BillEditor {
     Q_OBJECT
 public:
-    explicit TfrmInGoodDeptGL(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(1), parent) {}
+    static constexpr int kFlag = 1;
+    explicit TfrmInGoodDeptGL(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(kFlag), parent) {}
 };
 
-// Raw material issue (command 304).
+// Raw material issue (304).
 class TfrmOutGoodDeptGL : public BillEditor {
     Q_OBJECT
 public:
-    explicit TfrmOutGoodDeptGL(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(-1), parent) {}
+    static constexpr int kFlag = -1;
+    explicit TfrmOutGoodDeptGL(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(kFlag), parent) {}
 };
 
-// The open (or a new) editor of a bill kind as a child window of the main window;
-// nullptr for a kind whose editor is not built yet.
+// Production requisition (305).
+class TfrmOutGoodLYGL : public BillEditor {
+    Q_OBJECT
+public:
+    static constexpr int kFlag = -2;
+    explicit TfrmOutGoodLYGL(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(kFlag), parent) {}
+};
+
+// Production return (306).
+class TfrmInGoodLYgl : public BillEditor {
+    Q_OBJECT
+public:
+    static constexpr int kFlag = 2;
+    explicit TfrmInGoodLYgl(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(kFlag), parent) {}
+};
+
+// Finished goods receipt (307).
+class TfrmInProductDeptGL : public BillEditor {
+    Q_OBJECT
+public:
+    static constexpr int kFlag = 3;
+    explicit TfrmInProductDeptGL(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(kFlag), parent) {}
+};
+
+// Finished goods issue (308).
+class TfrmOutProductDeptGL : public BillEditor {
+    Q_OBJECT
+public:
+    static constexpr int kFlag = -3;
+    explicit TfrmOutProductDeptGL(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(kFlag), parent) {}
+};
+
+// Sale (309).
+class TfrmOutXiaoshouDeptGL : public BillEditor {
+    Q_OBJECT
+public:
+    static constexpr int kFlag = -5;
+    explicit TfrmOutXiaoshouDeptGL(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(kFlag), parent) {}
+};
+
+// Sales return (310).
+class TfrmInXiaoshouDeptGL : public BillEditor {
+    Q_OBJECT
+public:
+    static constexpr int kFlag = 5;
+    explicit TfrmInXiaoshouDeptGL(QWidget *parent = nullptr) : BillEditor(BillKind::byFlag(kFlag), parent) {}
+};
+
+// The open (or a new) editor of a bill kind as a child window of the main window.
 BillEditor *showBillEditor(int billFlag);
 // Opens the editor of the bill's kind on that bill (queries and ledgers).
 BillEditor *showBillInEditor(int billFlag, const QString &number, const QDate &madeDate);
 // The same in a modal window of its own; returns when the user closes it.
 int execBillInEditor(int billFlag, const QString &number, const QDate &madeDate);
+// A new editor of a kind, not shown (nullptr for an unknown kind).
+BillEditor *makeBillEditor(int billFlag);
 
 } // namespace tarvik::bills

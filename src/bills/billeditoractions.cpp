@@ -1,13 +1,17 @@
 // The bill editor's commands: toolbar, grid actions, keys and the callers' entry points.
 #include "bills/billeditor.h"
 
+#include "bills/billheaderpanel.h"
+
 #include "data/grid/datagrid.h"
 #include "data/grid/gridservices.h"
 #include "data/prompts.h"
 #include "data/report/reportservices.h"
 #include "data/session.h"
 #include "master/clt/dlgcltxz.h"
+#include "master/numberbox.h"
 #include "master/partnerui.h"
+#include "master/product/dlgproductxz.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -52,20 +56,9 @@ bool trigger(QAction *a)
 
 void BillEditor::openBill(const QString &number, const QDate &madeDate)
 {
-    if (m_entry) {
-        // A bill being typed is never dropped to show another.
-        ShowMsg(QStringLiteral("正在录入单据，请先保存或取消后再查看其他单据！"), MsgWarning);
-        return;
-    }
-    m_billToShow = number;
-    {
-        const QSignalBlocker block(m_dtpXzDate);
-        m_dtpXzDate->setDate(madeDate.isValid() ? madeDate : today());
-    }
-    if (m_shown)
-        loadDayList();
-    else
-        firstShow();
+    // Before the first show the day list is loaded on the caller's bill and day, not on today's.
+    m_controller.openOn(number, madeDate);
+    firstShow();
 }
 
 bool BillEditor::startNewBill()
@@ -76,329 +69,265 @@ bool BillEditor::startNewBill()
     if (!n->isEnabled())
         return false;
     tbNewClick();
-    return m_entry;
+    return inEntry();
 }
 
 void BillEditor::appendBillLine(const QVariantMap &fields)
 {
-    const QScopedValueRollback filling(m_fillingLine, true);
-    QVariantMap line = fields;
-    line.insert(QStringLiteral("F_Code"), m_currentNumber);
     // The line "新增" started with is used first.
-    const int last = m_lines.count() - 1;
-    if (last >= 0 && m_lines.isNew(last) && m_lines.text(last, QStringLiteral("F_GoodCode")).trimmed().isEmpty()) {
-        for (auto it = line.begin(); it != line.end(); ++it) {
-            const int f = m_lines.fieldIndex(it.key());
-            if (f >= 0)
-                m_lines.setValue(last, f, it.value());
-        }
-        lookedUp(last);
-        return;
-    }
-    QVariantMap known;
-    for (auto it = line.begin(); it != line.end(); ++it)
-        if (m_lines.hasField(it.key()))
-            known.insert(it.key(), it.value());
-    m_lines.appendRow(known);
+    const int last = lines().count() - 1;
+    const bool emptyNew = last >= 0 && lines().isNew(last) && lines().text(last, QStringLiteral("F_GoodCode")).trimmed().isEmpty();
+    m_billLines.appendLine(fields, emptyNew ? last : -1);
 }
 
 void BillEditor::setOldCode(const QString &text)
 {
-    setWholeText(m_edtOldCode, text);
+    BillHeaderPanel::setWholeText(m_header->edtOldCode, text);
 }
 
 void BillEditor::setEmpName(const QString &text)
 {
-    m_cbbEmpName->setEditText(text);
+    m_header->cbbEmpName->setEditText(text);
 }
 
 // ---------------------------------------------------------------- toolbar
 
 void BillEditor::tbNewClick()
 {
-    if (m_entry)
-        return;
-    auto number = m_store.drawNumber();
-    if (!number) {
-        showError(number.error());
-        return;
-    }
-    setEntry(true);
-    m_editMode = false;
-    showBlankBill();
-    m_currentNumber = *number;
-    m_edtCode->setText(*number);
-    m_dtpMakeDate->setDate(today());
-    if (auto r = m_store.openNewLines(m_lines); !r)
-        ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
-    m_dtpMakeDate->setFocus();
-    prepareLineGrid();
-    actAddExecute();
+    m_controller.startNew();
 }
 
 void BillEditor::tbEditClick()
 {
-    if (m_entry)
-        return;
-    if (!requireBill()) {
-        ShowMsg(QStringLiteral("此表为空，没有记录需要修改！"), MsgError);
-        return;
-    }
-    if (shownApproved()) {
-        ShowMsg(kMsgApprovedNoChange, MsgWarning);
-        return;
-    }
-    // The list may be older than the bill: another workstation may have approved or deleted it.
-    auto st = m_store.state(m_currentNumber);
-    if (!st) {
-        showError(st.error());
-        return;
-    }
-    if (*st != BillState::Open) {
-        ShowMsg(*st == BillState::Approved ? kMsgApprovedNoChange : kMsgBillGone, MsgWarning);
-        reloadOn(m_currentNumber);
-        return;
-    }
-    setEntry(true);
-    showCurrentBill();
-    m_editMode = true;
-    m_dtpMakeDate->setFocus();
-    prepareLineGrid();
+    m_controller.startChange();
 }
 
 void BillEditor::tbDelClick()
 {
-    if (m_entry || !requireBill())
-        return;
-    if (shownApproved()) {
-        ShowMsg(kMsgApprovedNoChange, MsgWarning);
-        return;
-    }
-    if (ShowMsg(m_kind.deleteBillQuestion(m_currentNumber), MsgQuestion) != MsgOk)
-        return;
-    if (auto r = m_store.remove(m_currentNumber); !r) {
-        showError(r.error());
-        reloadOn(m_currentNumber);
-        return;
-    }
-    if (auto r = m_store.openDayList(browseDate(), m_dayList); !r)
-        ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
-    showCurrentBill();
+    m_controller.remove();
 }
 
 void BillEditor::tbFirstClick()
 {
-    if (!requireBill())
-        return;
-    m_dayList.setCurrent(0);
-    m_atBegin = true;
-    m_atEnd = false;
-    applyState();
-    showCurrentBill();
+    m_controller.first();
 }
 
 void BillEditor::tbLastClick()
 {
-    if (!requireBill())
-        return;
-    m_dayList.setCurrent(m_dayList.count() - 1);
-    m_atEnd = true;
-    m_atBegin = false;
-    applyState();
-    showCurrentBill();
+    m_controller.last();
 }
 
 void BillEditor::tbPriorClick()
 {
-    if (!requireBill())
-        return;
-    if (!m_atBegin) {
-        if (m_dayList.current() == 0)
-            m_atBegin = true;
-        else
-            m_dayList.setCurrent(m_dayList.current() - 1);
-    }
-    m_atEnd = false;
-    applyState();
-    showCurrentBill();
+    m_controller.prior();
 }
 
 void BillEditor::tbNextClick()
 {
-    if (!requireBill())
-        return;
-    if (!m_atEnd) {
-        if (m_dayList.current() == m_dayList.count() - 1)
-            m_atEnd = true;
-        else
-            m_dayList.setCurrent(m_dayList.current() + 1);
-    }
-    m_atBegin = false;
-    applyState();
-    showCurrentBill();
-}
-
-BillHeader BillEditor::headerFromScreen() const
-{
-    BillHeader h;
-    if (m_editMode && requireBill())
-        h.id = m_dayList.value(QStringLiteral("F_ID")).toLongLong();
-    h.code = m_edtCode->text();
-    h.makeDate = m_dtpMakeDate->date();
-    h.date = m_edtDate->text();
-    h.auditer = m_edtAuditer->text();
-    h.empName = m_cbbEmpName->currentText();
-    h.depot = m_cbbDepot->currentText();
-    h.mem = m_mem->toPlainText();
-    h.oldCode = m_edtOldCode->text();
-    if (m_edtSCcode)
-        h.scCode = m_edtSCcode->text();
-    if (m_cbbCLtype)
-        h.clType = m_cbbCLtype->currentText();
-    if (m_cbeClient)
-        h.client = m_cbeClient->text();
-    return h;
+    m_controller.next();
 }
 
 void BillEditor::tbSaveClick()
 {
-    if (!m_entry)
-        return;
-    if (!m_grid->commitEdit())
-        return; // the cell being edited refused what was typed: it is corrected first
-    if (!checkLinesBeforeSave())
-        return;
-    BillHeader h = headerFromScreen();
-    auto saved = m_store.save(h, m_lines);
-    // A number re-drawn because another workstation took it is shown at once.
-    m_edtCode->setText(h.code);
-    m_currentNumber = h.code;
-    if (!saved) {
-        showError(saved.error());
-        return;
-    }
-    m_editMode = false;
-    if (m_sbTM)
-        m_pTM->setVisible(false);
-    setEntry(false);
-    // The bill just saved is shown: when it was made on another day than the one browsed, the
-    // editor turns to that day's list.
-    if (const QDate made = QDate::fromString(h.date.trimmed(), QStringLiteral("yyyy-MM-dd"));
-        made.isValid() && made != browseDate()) {
-        const QSignalBlocker block(m_dtpXzDate);
-        m_dtpXzDate->setDate(made);
-    }
-    if (auto r = m_store.openDayList(browseDate(), m_dayList); !r)
-        ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
-    if (!m_dayList.locate(QStringLiteral("F_ID"), saved->id) && !m_dayList.isEmpty())
-        m_dayList.setCurrent(m_dayList.count() - 1);
-    showCurrentBill();
+    m_controller.save();
 }
 
 void BillEditor::tbCancelClick()
 {
-    if (!m_entry)
-        return;
-    m_grid->cancelEdit();
-    m_edtCode->clear();
-    m_lines.cancelUpdates();
-    m_editMode = false;
-    setEntry(false);
-    showCurrentBill();
-}
-
-void BillEditor::reloadOn(const QString &number)
-{
-    if (auto r = m_store.openDayList(browseDate(), m_dayList); !r)
-        ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
-    if (!m_dayList.isEmpty() && !m_dayList.locate(QStringLiteral("F_Code"), number))
-        m_dayList.setCurrent(0);
-    showCurrentBill();
+    m_controller.cancel();
 }
 
 void BillEditor::tbCheckClick()
 {
-    if (m_entry || !requireBill())
-        return;
-    if (shownApproved()) {
-        ShowMsg(kMsgAlreadyApproved, MsgWarning);
-        return;
-    }
-    m_grid->commitEdit();
-    const QString number = m_currentNumber;
-    auto r = m_store.approve(number, [](const QString &question) { return ShowMsg(question, MsgQuestion) == MsgOk; });
-    if (!r) {
-        showError(r.error());
-        if (messageKindOf(r.error()) == MsgWarning)
-            reloadOn(number); // approved or deleted elsewhere: show it as it is now
-        return;
-    }
-    if (*r)
-        reloadOn(number);
+    m_controller.approve();
 }
 
 void BillEditor::tbFcheckClick()
 {
-    if (m_entry || !requireBill() || !loginContext().isSuper())
-        return;
-    if (ShowMsg(kMsgReverseQuestion, MsgQuestion) != MsgOk)
-        return;
-    const QString number = m_currentNumber;
-    if (auto r = m_store.reverse(number); !r) {
-        showError(r.error());
-        return;
+    m_controller.reverse();
+}
+
+bool BillEditor::productAcceptedForSave()
+{
+    ProductionHeaderPanel *p = productPanel();
+    if (!p)
+        return true;
+    // A product code the master lacks is not dropped unseen: the user decides whether the bill
+    // is stored without a product.
+    const QString code = p->cbeGoodCode->text().trimmed();
+    if (code.isEmpty())
+        return true;
+    auto found = m_store.findProduct(code);
+    if (!found) {
+        showError(found.error());
+        return false;
     }
-    reloadOn(number);
+    if (*found)
+        return true;
+    if (ShowMsg(QStringLiteral("货号“%1”在产成品资料中不存在，保存后此单据将没有产品（产品数量为0）。真的要保存吗？").arg(code),
+                MsgQuestion)
+        == MsgOk)
+        return true;
+    p->cbeGoodCode->setFocus();
+    p->cbeGoodCode->selectAll();
+    return false;
+}
+
+bool BillEditor::readyToSave()
+{
+    if (!m_grid->commitEdit())
+        return false; // the cell being edited refused what was typed: it is corrected first
+    if (auto problem = m_billLines.checkBeforeSave()) {
+        ShowMsg(problem->message, problem->kind, problem->detail);
+        if (problem->row >= 0) {
+            m_grid->setCurrentRow(problem->row);
+            m_grid->focusField(problem->field);
+        }
+        return false;
+    }
+    return productAcceptedForSave();
+}
+
+Result<SavedDocument> BillEditor::saveDocument(qint64 id)
+{
+    BillHeader h = m_header->header();
+    h.id = id;
+    h.date = m_edtDate->text();
+    h.auditer = m_edtAuditer->text();
+    ProductLine product;
+    if (ProductionHeaderPanel *p = productPanel())
+        product = p->product();
+    auto saved = m_store.save(h, lines(), m_kind.hasProductLine() ? &product : nullptr);
+    // A number re-drawn because another workstation took it is shown at once.
+    m_header->setNumber(h.code);
+    m_controller.setCurrentNumber(h.code);
+    if (!saved)
+        return saved.error();
+    // The bill is listed on its making day.
+    return SavedDocument{saved->id, saved->code, QDate::fromString(h.date.trimmed(), QStringLiteral("yyyy-MM-dd"))};
 }
 
 void BillEditor::printBill(int variant)
 {
-    if (m_entry || !requireBill())
+    if (inEntry() || !m_controller.hasDocument())
         return;
     if (!loginContext().seesPrices())
         variant = 2;
     // What is printed is the bill as stored: it is read again first (another workstation may have
     // changed it since the day list was loaded), and the screen shows what goes on paper.
-    const QString number = m_currentNumber;
-    reloadOn(number);
-    if (!requireBill() || m_currentNumber != number) {
+    const QString number = currentNumber();
+    m_controller.reloadOn(number);
+    if (!m_controller.hasDocument() || currentNumber() != number) {
         ShowMsg(kMsgBillGone, MsgWarning);
         return;
     }
     // An unapproved bill has no auditor on paper, though a reversal records who reversed it.
     RowSet header;
-    header.setFields(m_dayList.fieldNames());
-    header.appendRow(m_dayList.rowMap(m_dayList.current()));
-    if (!m_dayList.value(QStringLiteral("F_CheckFlag")).toBool())
+    header.setFields(dayList().fieldNames());
+    header.appendRow(dayList().rowMap(dayList().current()));
+    if (!dayList().value(QStringLiteral("F_CheckFlag")).toBool())
         header.setValue(0, QStringLiteral("F_Auditer"), QString());
-    PrintBillReport(m_kind.templateName(variant), header, m_lines);
+    PrintBillReport(m_kind.templateName(variant), header, lines());
 }
 
 void BillEditor::designBill(int variant)
 {
-    if (m_entry)
+    if (inEntry())
         return;
     const LoginContext &who = loginContext();
     if (!who.Set && !who.isSuper())
         return;
     if (!who.seesPrices())
         variant = 2;
-    DesignBillReport(m_kind.templateName(variant), m_dayList, m_lines);
+    DesignBillReport(m_kind.templateName(variant), dayList(), lines());
 }
 
 void BillEditor::tbExitClick()
 {
-    if (m_entry)
+    if (inEntry())
         return;
     close();
 }
 
 void BillEditor::cbeClientButtonClick()
 {
-    if (!m_entry || !m_cbeClient)
+    QLineEdit *client = m_header->cbeClient;
+    if (!inEntry() || !client)
         return;
     const auto kind = m_kind.clientChooserFlag == 1 ? PartnerKind::Customer : PartnerKind::Supplier;
-    setWholeText(m_cbeClient, TDlgCltXz::choose(kind, m_cbeClient->text()));
+    BillHeaderPanel::setWholeText(client, TDlgCltXz::choose(kind, client->text()));
+}
+
+// ---------------------------------------------------------------- the product of a production bill
+
+void BillEditor::cbeGoodCodeButtonClick()
+{
+    if (!inEntry() || !productPanel())
+        return;
+    TDLGproductXZ::appendTo(m_productTarget);
+}
+
+bool BillEditor::ProductTarget::fillHeader(const QVariantMap &item)
+{
+    if (!m_editor.inEntry())
+        return false;
+    m_editor.productChosen(item, item.value(QStringLiteral("price")).toDouble());
+    return true;
+}
+
+void BillEditor::productChosen(const QVariantMap &item, double price)
+{
+    ProductionHeaderPanel *p = productPanel();
+    p->fillProduct(item, price);
+    if (p->edtGoodName->text().trimmed().isEmpty())
+        return;
+    // The product's bill of materials: the requisition's lines are replaced by it, the return's kept.
+    if (auto r = m_billLines.linesFromBom(p->cbeGoodCode->text().trimmed(), p->rceAmount->value(), m_kind.bomReplacesLines);
+        !r)
+        showError(r.error());
+}
+
+void BillEditor::onProductCodeEntered()
+{
+    ProductionHeaderPanel *p = productPanel();
+    if (!inEntry() || !p)
+        return;
+    const QString code = p->cbeGoodCode->text().trimmed();
+    if (code.isEmpty()) {
+        p->clearProductTexts();
+        return;
+    }
+    auto found = m_store.findProduct(code);
+    if (!found) {
+        showError(found.error());
+        return;
+    }
+    if (!*found) {
+        // The texts belonged to another product; the save asks whether to store the bill without one.
+        p->clearProductTexts();
+        ShowMsg(QStringLiteral("该货品编号 \"%1\" 不存在，请检查输入？").arg(code), MsgInfo);
+        return;
+    }
+    // The price of the product as the master spells its code (lines carry that spelling).
+    QString masterCode = code;
+    for (auto it = (*found)->begin(); it != (*found)->end(); ++it)
+        if (it.key().compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0)
+            masterCode = it.value().toString();
+    auto price = m_store.productPrice(masterCode, currentNumber());
+    if (!price)
+        showError(price.error());
+    productChosen(**found, price.valueOr(0));
+}
+
+void BillEditor::onProductQuantityOrPrice()
+{
+    ProductionHeaderPanel *p = productPanel();
+    if (!inEntry() || !p || !m_kind.bomReplacesLines)
+        return;
+    // The requisition's material lines follow the product quantity: they are made again from the
+    // bill of materials (lines changed by hand too); a product without one leaves them.
+    if (auto r = m_billLines.linesFromBom(p->cbeGoodCode->text().trimmed(), p->rceAmount->value(), true); !r)
+        showError(r.error());
 }
 
 // ---------------------------------------------------------------- grid actions
@@ -407,17 +336,11 @@ void BillEditor::cbeClientButtonClick()
 
 void BillEditor::actAddExecute()
 {
-    if (!m_entry)
+    if (!inEntry())
         return;
     if (!m_grid->commitEdit())
         return;
-    // A last line still without a code is the line to type into: no second blank line below it.
-    int row = m_lines.count() - 1;
-    if (row < 0 || !m_lines.text(row, QStringLiteral("F_GoodCode")).trimmed().isEmpty()) {
-        row = m_lines.append();
-        m_lines.setValue(row, QStringLiteral("F_Code"), m_currentNumber);
-        m_typingRow = row;
-    }
+    const int row = m_billLines.lineToTypeInto();
     m_grid->setCurrentRow(row);
     const int first = firstColumn();
     if (first >= 0)
@@ -426,24 +349,24 @@ void BillEditor::actAddExecute()
 
 void BillEditor::actDelExecute()
 {
-    if (!m_entry || m_lines.isEmpty() || m_lines.current() < 0)
+    if (!inEntry() || lines().isEmpty() || lines().current() < 0)
         return;
     m_grid->commitEdit();
-    const QString name = m_lines.text(m_lines.current(), QStringLiteral("F_GoodName"));
+    const QString name = lines().text(lines().current(), QStringLiteral("F_GoodName"));
     if (ShowMsg(m_kind.deleteLineQuestion.arg(name), MsgQuestion) != MsgOk)
         return;
-    m_lines.remove(m_lines.current());
+    lines().remove(lines().current());
 }
 
 void BillEditor::actDispExecute()
 {
-    if (m_entry)
+    if (inEntry())
         ChooseGridColumns(m_grid);
 }
 
 void BillEditor::actSaveExecute()
 {
-    if (m_entry)
+    if (inEntry())
         AskSaveGridLayout(m_grid, m_kind.gridName);
 }
 
@@ -452,8 +375,7 @@ void BillEditor::actSaveExecute()
 bool BillEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (auto *box = qobject_cast<QComboBox *>(watched);
-            box && (box == m_cbbEmpName || box == m_cbbDepot || box == m_cbbCLtype))
+        if (auto *box = qobject_cast<QComboBox *>(watched); box && m_header->isAncestorOf(box))
             refillCodeList(box);
         return false;
     }
@@ -470,7 +392,7 @@ bool BillEditor::handleKey(QKeyEvent *key, QObject *watched)
     // While a bill is typed, a text box keeps its editing keys (Ctrl+A selects its text). Browsing,
     // nothing is typed: Ctrl+A is "新增" wherever the focus is, the browse date box included (a whole
     // date is typed over its selected part without Ctrl+A).
-    if (m_entry && textBoxKeepsKey(watched, key))
+    if (inEntry() && textBoxKeepsKey(watched, key))
         return false;
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
     const int k = key->key();

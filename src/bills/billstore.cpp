@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvik::bills {
@@ -83,11 +84,6 @@ ProductLine ProductLine::fromDayRow(const RowSet &set, int row)
     return p;
 }
 
-int messageKindOf(const Error &error)
-{
-    return error.detail.isEmpty() ? MsgWarning : MsgError;
-}
-
 QString formatQuantity(double value)
 {
     const double rounded = std::round(value * 100.0) / 100.0;
@@ -154,9 +150,7 @@ Result<QString> BillStore::drawNumber()
 // another workstation waits for this change or delete (SQLite's BEGIN IMMEDIATE already serialises).
 Result<BillState> BillStore::readState(const QString &number, bool lockRow)
 {
-    auto q = db().exec(lockRow && !db().isSqlite()
-                           ? QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ? FOR UPDATE")
-                           : QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ?"),
+    auto q = db().exec(QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_Code = ?") + (lockRow ? db().forUpdate() : QString()),
                        {number});
     if (!q)
         return q.error();
@@ -252,14 +246,10 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
             if (!tx.ok())
                 return saveFailed(tx.error());
             if (isNew) {
-                // PostgreSQL: new bills of one kind take their numbers one at a time, as BEGIN
-                // IMMEDIATE makes SQLite do; without it the loser of a race could keep losing.
-                if (!db().isSqlite()) {
-                    auto lock = db().exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
-                                          {kNumberLockSpace, m_kind.flag});
-                    if (!lock)
-                        return saveFailed(lock.error());
-                }
+                // New bills of one kind take their numbers one at a time (SQLite's write lock does
+                // that already); without it the loser of a race could keep losing.
+                if (auto lock = db().lockKey(kNumberLockSpace, m_kind.flag); !lock)
+                    return saveFailed(lock.error());
                 auto taken = db().scalar(QStringLiteral("SELECT F_ID FROM DepotM WHERE F_Code = ?"), {header.code});
                 if (!taken)
                     return saveFailed(taken.error());
@@ -271,8 +261,7 @@ Result<BillStore::Saved> BillStore::save(BillHeader &header, RowSet &lines, Prod
                     ++saved.redraws;
                 }
             } else {
-                auto q = db().exec(db().isSqlite() ? QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_ID = ?")
-                                                   : QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_ID = ? FOR UPDATE"),
+                auto q = db().exec(QStringLiteral("SELECT F_CheckFlag FROM DepotM WHERE F_ID = ?") + db().forUpdate(),
                                    {header.id});
                 if (!q)
                     return saveFailed(q.error());
@@ -336,7 +325,7 @@ Result<void> BillStore::writeHeader(BillHeader &header, double amount, double to
     p.insert(QStringLiteral("Maker"), loginContext().OperName);
     p.insert(QStringLiteral("Auditer"), header.auditer);
     p.insert(QStringLiteral("EmpName"), header.empName);
-    p.insert(QStringLiteral("TotalPrice"), db().isSqlite() ? roundMoney(total) : total);
+    p.insert(QStringLiteral("TotalPrice"), db().money(total));
     p.insert(QStringLiteral("Mem"), header.mem);
     p.insert(QStringLiteral("OldCode"), header.oldCode.trimmed());
     p.insert(QStringLiteral("date"), QDate::fromString(header.date.trimmed(), QStringLiteral("yyyy-MM-dd")));
@@ -356,12 +345,12 @@ Result<void> BillStore::writeHeader(BillHeader &header, double amount, double to
         names << QStringLiteral("SCcode");
         p.insert(QStringLiteral("SCcode"), header.scCode.trimmed());
     }
-    if (m_kind.group == BillGroup::Raw || m_kind.group == BillGroup::Finished) {
+    if (m_kind.writesType()) {
         cols << QStringLiteral("F_CLtype");
         names << QStringLiteral("CLtype");
         p.insert(QStringLiteral("CLtype"), header.clType.trimmed());
     }
-    if (m_kind.group == BillGroup::Raw || m_kind.group == BillGroup::Sales) {
+    if (m_kind.writesClient()) {
         cols << QStringLiteral("F_client");
         names << QStringLiteral("client");
         p.insert(QStringLiteral("client"), header.client.trimmed());
@@ -404,7 +393,7 @@ Result<void> BillStore::writeProductLine(const BillHeader &header, const Product
     p.insert(QStringLiteral("type"), product.type.trimmed());
     p.insert(QStringLiteral("spec"), product.spec.trimmed());
     p.insert(QStringLiteral("unit"), product.unit.trimmed());
-    p.insert(QStringLiteral("price"), db().isSqlite() ? roundMoney(product.price) : product.price);
+    p.insert(QStringLiteral("price"), db().money(product.price));
     p.insert(QStringLiteral("amount"), product.amount);
     p.insert(QStringLiteral("totalprice"), product.total);
     p.insert(QStringLiteral("CBprice"), product.total);
@@ -522,73 +511,65 @@ Result<bool> BillStore::approve(const QString &number, const Ask &ask)
 
 Result<void> BillStore::applyLaunchEffects(const QString &number)
 {
-    if (m_kind.flag != -2 && m_kind.flag != 3 && m_kind.flag != -5)
+    const LaunchEffect effect = m_kind.launchEffect;
+    if (effect == LaunchEffect::None)
         return {};
-    auto h = db().exec(QStringLiteral("SELECT F_OldCode, F_SCcode FROM DepotM WHERE F_Code = ?"), {number});
+    auto h = db().scalar(QStringLiteral("SELECT %1 FROM DepotM WHERE F_Code = ?").arg(m_kind.planColumn), {number});
     if (!h)
         return h.error();
-    if (!h->next())
-        return {};
-    const QString plan = (m_kind.flag == -2 ? h->value(0) : h->value(1)).toString().trimmed();
+    const QString plan = h->toString().trimmed();
     // Without a plan number no launch is meant.
     if (plan.isEmpty())
         return {};
 
-    if (m_kind.flag == -2) {
-        auto p = db().scalar(QStringLiteral("SELECT F_GoodCode FROM DepotD WHERE F_Code = ? AND F_flag = 1"), {number});
-        if (!p)
-            return p.error();
-        const QString product = p->toString().trimmed();
-        if (product.isEmpty())
-            return {};
-        auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 1 WHERE F_JHcode = ? AND F_code = ?"),
-                           {plan, product});
-        return r ? Result<void>() : Result<void>(r.error());
-    }
+    // The launches of the plan for the bill's products: the product line of a requisition, the
+    // lines of the others. Each is set from its own sums, all in one statement.
+    const QString launches = QStringLiteral(" F_JHcode = ? AND F_code IN (SELECT F_GoodCode FROM DepotD WHERE F_Code = ?%1)")
+                                 .arg(effect == LaunchEffect::MarkExecuting ? QStringLiteral(" AND F_flag = 1") : QString());
+    // They are locked first, in key order (two approvals never wait for each other crosswise): a
+    // statement after this sees an approval of the same launch that committed while this one waited.
+    auto locked = db().exec(QStringLiteral("SELECT F_ID FROM ProductTC WHERE") + launches + QStringLiteral(" ORDER BY F_ID")
+                                + db().forUpdate(),
+                            {plan, number});
+    if (!locked)
+        return locked.error();
+    if (!locked->next())
+        return {}; // no launch of that plan for these products: nothing changes
+    locked->finish();
 
-    auto l = db().exec(QStringLiteral("SELECT F_GoodCode FROM DepotD WHERE F_Code = ? ORDER BY F_ID"), {number});
-    if (!l)
-        return l.error();
-    QStringList items;
-    while (l->next()) {
-        const QString item = l->value(0).toString();
-        if (!items.contains(item))
-            items << item;
-    }
-    for (const QString &item : items) {
-        if (m_kind.flag == 3) {
-            // Completed so far: approved finished goods receipts less issues of this plan and product.
-            auto done = db().scalar(QStringLiteral("SELECT COALESCE(SUM(d.F_amount * m.F_OperFlag), 0) FROM DepotD d"
-                                                   " JOIN DepotM m ON d.F_Code = m.F_Code"
-                                                   " WHERE m.F_Flag IN (3, -3) AND m.F_CheckFlag = ? AND m.F_SCcode = ?"
-                                                   " AND d.F_GoodCode = ?"),
-                                    {true, plan, item});
-            if (!done)
-                return done.error();
-            if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_WGamount = ?, F_TCflag = 1"
-                                                  " WHERE F_JHcode = ? AND F_code = ?"),
-                                   {done->toDouble(), plan, item});
-                !r)
-                return r.error();
-            if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE F_JHcode = ? AND F_code = ?"
-                                                  " AND F_WGamount >= F_TCamount"),
-                                   {plan, item});
-                !r)
-                return r.error();
-        } else {
-            // Sold so far: sales less sales returns of this plan and product, approved or not.
-            auto sold = db().scalar(QStringLiteral("SELECT COALESCE(SUM(-d.F_amount * m.F_OperFlag), 0) FROM DepotD d"
-                                                   " JOIN DepotM m ON d.F_Code = m.F_Code"
-                                                   " WHERE m.F_Flag IN (-5, 5) AND m.F_SCcode = ? AND d.F_GoodCode = ?"),
-                                    {plan, item});
-            if (!sold)
-                return sold.error();
-            if (auto r = db().exec(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE F_JHcode = ? AND F_code = ?"
-                                                  " AND F_WGamount <= ?"),
-                                   {plan, item, sold->toDouble()});
-                !r)
-                return r.error();
-        }
+    auto run = [&](const QString &sql, const QVariantList &params) -> Result<void> {
+        auto r = db().exec(sql, params);
+        if (!r)
+            return r.error();
+        return {};
+    };
+    switch (effect) {
+    case LaunchEffect::MarkExecuting:
+        return run(QStringLiteral("UPDATE ProductTC SET F_TCflag = 1 WHERE") + launches, {plan, number});
+    case LaunchEffect::RecordCompleted:
+        // Completed: approved finished goods receipts less issues of the plan and product.
+        if (auto r = run(QStringLiteral("UPDATE ProductTC SET F_TCflag = 1, F_WGamount = (SELECT COALESCE(SUM(d.F_amount * m.F_OperFlag), 0)"
+                                        " FROM DepotD d JOIN DepotM m ON d.F_Code = m.F_Code WHERE m.F_Flag IN (%1)"
+                                        " AND m.F_CheckFlag = ? AND m.F_SCcode = ? AND d.F_GoodCode = ProductTC.F_code) WHERE")
+                             .arg(BillKind::flagsSql(BillGroup::Finished))
+                             + launches,
+                         {true, plan, plan, number});
+            !r)
+            return r;
+        return run(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE") + launches
+                       + QStringLiteral(" AND F_WGamount >= F_TCamount"),
+                   {plan, number});
+    case LaunchEffect::CloseWhenSold:
+        // Sold: sales less sales returns of the plan and product, approved or not. A launch that has
+        // completed nothing yet is not finished by a sale of goods from stock.
+        return run(QStringLiteral("UPDATE ProductTC SET F_TCflag = 3 WHERE") + launches
+                       + QStringLiteral(" AND F_WGamount > 0 AND F_WGamount <= (SELECT COALESCE(SUM(-d.F_amount * m.F_OperFlag), 0)"
+                                        " FROM DepotD d JOIN DepotM m ON d.F_Code = m.F_Code WHERE m.F_Flag IN (%1)"
+                                        " AND m.F_SCcode = ? AND d.F_GoodCode = ProductTC.F_code)")
+                             .arg(BillKind::flagsSql(BillGroup::Sales)),
+                   {plan, number, plan});
+    case LaunchEffect::None:
+        break;
     }
     return {};
 }
@@ -637,8 +618,13 @@ Result<QHash<QString, double>> BillStore::stockAmounts(const QStringList &itemCo
 Result<double> BillStore::defaultPrice(const QString &itemCode, const QString &number)
 {
     if (m_kind.productStore())
-        return m_dm.LastProductPrice(itemCode, number, 3);
+        return productPrice(itemCode, number);
     return m_dm.LastGoodPrice(itemCode, number, m_kind.priceKind);
+}
+
+Result<double> BillStore::productPrice(const QString &productCode, const QString &number)
+{
+    return m_dm.LastProductPrice(productCode, number, kProductPriceKind);
 }
 
 namespace {
@@ -677,6 +663,56 @@ Result<std::optional<QVariantMap>> BillStore::findItem(const QString &code)
     if (m_kind.productStore())
         return findProduct(code);
     return firstRow(db(), kGoodsColumns + byCode(db(), QStringLiteral("F_code")), QVariantList{false} + codeParams(code));
+}
+
+Result<QHash<QString, QVariantMap>> BillStore::findItems(const QStringList &codes)
+{
+    // The items of many codes, a chunk of codes to a statement, each found as findItem() finds it.
+    const QString head = m_kind.productStore()
+                           ? QStringLiteral("SELECT F_ID, F_code, F_name, F_type, F_spec, F_unit FROM Product WHERE ")
+                           : kGoodsColumns;
+    QHash<QString, QVariantMap> out;
+    QStringList distinct;
+    for (const QString &c : codes)
+        if (!c.trimmed().isEmpty() && !distinct.contains(c.trimmed()))
+            distinct << c.trimmed();
+    for (int from = 0; from < distinct.size(); from += kInChunk) {
+        const QStringList chunk = distinct.mid(from, kInChunk);
+        QVariantList params;
+        if (!m_kind.productStore())
+            params << false;
+        QStringList marks;
+        for (const QString &c : chunk) {
+            params << Database::foldCode(c);
+            marks << QStringLiteral("?");
+        }
+        auto q = db().exec(head + QStringLiteral("%1 IN (%2) ORDER BY F_ID").arg(db().codeKey(QStringLiteral("F_code")), marks.join(QLatin1Char(','))),
+                           params);
+        if (!q)
+            return q.error();
+        QHash<QString, QList<QVariantMap>> byKey;
+        while (q->next()) {
+            const QVariantMap row = recordMap(*q);
+            QString code;
+            for (auto it = row.begin(); it != row.end(); ++it)
+                if (it.key().compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0)
+                    code = it.value().toString();
+            byKey[Database::foldCode(code)].append(row);
+        }
+        for (const QString &c : chunk) {
+            const QList<QVariantMap> rows = byKey.value(Database::foldCode(c));
+            if (rows.isEmpty())
+                continue;
+            // Of two codes that differ only in case, the one spelt as typed.
+            QVariantMap chosen = rows.first();
+            for (const QVariantMap &row : rows)
+                for (auto it = row.begin(); it != row.end(); ++it)
+                    if (it.key().compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0 && it.value().toString() == c)
+                        chosen = row;
+            out.insert(c, chosen);
+        }
+    }
+    return out;
 }
 
 Result<std::optional<QVariantMap>> BillStore::findItemByBarcode(const QString &barcode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bills/billkind.h"
+#include "bills/documentstore.h"
 #include "data/dmdata.h"
 #include "data/result.h"
 
@@ -52,17 +53,8 @@ struct ProductLine {
     static ProductLine fromDayRow(const RowSet &set, int row);
 };
 
-enum class BillState { Missing, Open, Approved };
-
-// Messages of refusals (shown as warnings; database failures carry the driver's text and are errors).
-inline const QString kMsgApprovedNoChange = QStringLiteral("此单据已经审核，不能再修改！");
-inline const QString kMsgAlreadyApproved = QStringLiteral("此单据已经审核！");
-inline const QString kMsgBillGone = QStringLiteral("此单据已被删除，请刷新后再操作！");
-inline const QString kMsgApproveQuestion = QStringLiteral("审核记帐以后，单据不能再修改，真的要审核记帐吗？");
-inline const QString kMsgReverseQuestion = QStringLiteral("此单据已经经过审核，真的要反审核此单吗？");
-
-// The message box kind for a failure of the store: refusals are warnings, database failures errors.
-int messageKindOf(const Error &error);
+// A bill as the database holds it now.
+using BillState = DocumentState;
 
 // "0.##": at most two decimals, no trailing zeros.
 QString formatQuantity(double value);
@@ -70,7 +62,7 @@ QString formatQuantity(double value);
 // Numbering, saving, deleting, approving and reversing the bills of one kind,
 // and the look-ups the editor needs. Every statement binds its values; every
 // multi-statement write is one transaction.
-class BillStore {
+class BillStore : public DocumentStore {
 public:
     BillStore(TdmData &dm, const BillKind &kind);
 
@@ -78,11 +70,13 @@ public:
     Database &db() { return m_dm.db(); }
 
     // The bills of this kind made on one day, ordered by number (production kinds joined with their product line).
-    Result<void> openDayList(const QDate &day, RowSet &set);
+    Result<void> openDayList(const QDate &day, RowSet &set) override;
     // The empty line set of a bill not stored yet (never the lines of a number another workstation just took).
-    Result<void> openNewLines(RowSet &lines);
+    Result<void> openNewLines(RowSet &lines) override;
     // The lines the grid shows (production kinds: material lines only), in entry order.
-    Result<void> openLines(const QString &number, RowSet &lines);
+    Result<void> openLines(const QString &number, RowSet &lines) override;
+    Result<QString> newNumber() override { return drawNumber(); }
+    QString deleteQuestion(const QString &number) const override { return m_kind.deleteBillQuestion(number); }
 
     // prefix + today "yyyyMMdd" + the next three-digit sequence of this kind; refused after 999.
     Result<QString> drawNumber();
@@ -99,26 +93,30 @@ public:
     // Production kinds write `product` as the bill's product line (looked up in Product first).
     Result<Saved> save(BillHeader &header, RowSet &lines, ProductLine *product = nullptr);
 
-    Result<BillState> state(const QString &number);
-    Result<void> remove(const QString &number);
+    Result<BillState> state(const QString &number) override;
+    Result<void> remove(const QString &number) override;
 
-    // Answers a question: true for OK.
-    using Ask = std::function<bool(const QString &question)>;
-    // Approval with its questions (and the stock test of the outbound kinds). Returns false when a
+    // Approval with its questions (and the stock test of the outbound kinds), then in the same
+    // transaction the kind's effect on the production launches of its plan. Returns false when a
     // question was cancelled: then nothing is written.
-    Result<bool> approve(const QString &number, const Ask &ask);
-    // Reversal by the super user (the editor asks first); records the operator even on an unapproved bill.
-    Result<void> reverse(const QString &number);
+    Result<bool> approve(const QString &number, const Ask &ask) override;
+    // Reversal by the super user (the editor asks first); records the operator even on an unapproved
+    // bill. It undoes nothing of the launches.
+    Result<void> reverse(const QString &number) override;
     static QString shortageQuestion(const QString &itemCode, double remaining);
 
     // Stock of each item in this kind's store, leaving out one bill (as GetStockAmount, all items at once).
     Result<QHash<QString, double>> stockAmounts(const QStringList &itemCodes, const QString &excludedBill);
     // Default price of an item on a new line of bill `number`.
     Result<double> defaultPrice(const QString &itemCode, const QString &number);
+    // Default price of the product of a production bill: its last finished goods receipt price.
+    Result<double> productPrice(const QString &productCode, const QString &number);
 
     // Item look-ups for line entry: active materials by code or bar code, products by code (stopped too).
     Result<std::optional<QVariantMap>> findItem(const QString &code);
     Result<std::optional<QVariantMap>> findItemByBarcode(const QString &barcode);
+    // The items of many codes at once, keyed by the code as asked (trimmed); codes the master lacks are absent.
+    Result<QHash<QString, QVariantMap>> findItems(const QStringList &codes);
     // A product of the product master (production kinds' header).
     Result<std::optional<QVariantMap>> findProduct(const QString &code);
     // Bill-of-materials rows of a product, in entry order.
@@ -137,6 +135,7 @@ private:
     Result<void> writeHeader(BillHeader &header, double amount, double total, bool isNew, qint64 *newId);
     Result<void> writeProductLine(const BillHeader &header, const ProductLine &product, bool isNew);
     Result<void> resolveProduct(ProductLine &product);
+    // The kind's effect on the launches of the bill's plan; runs inside the approval's transaction.
     Result<void> applyLaunchEffects(const QString &number);
     Result<BillState> stateInTx(const QString &number);
     Result<BillState> readState(const QString &number, bool lockRow);

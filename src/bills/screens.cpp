@@ -10,13 +10,45 @@
 
 namespace tarvik::bills {
 
+namespace {
+
+// The eight editor classes: how each is shown as the one child window of its class, and made.
+struct EditorClass {
+    int flag;
+    BillEditor *(*show)();
+    BillEditor *(*make)();
+};
+
+template <typename T>
+EditorClass editorClass()
+{
+    return {T::kFlag, [] { return static_cast<BillEditor *>(ShowChildForm<T>()); },
+            [] { return static_cast<BillEditor *>(new T); }};
+}
+
+const std::array<EditorClass, 8> &editorClasses()
+{
+    static const std::array<EditorClass, 8> classes = {
+        editorClass<TfrmInGoodDeptGL>(),      editorClass<TfrmOutGoodDeptGL>(),   editorClass<TfrmOutGoodLYGL>(),
+        editorClass<TfrmInGoodLYgl>(),        editorClass<TfrmInProductDeptGL>(), editorClass<TfrmOutProductDeptGL>(),
+        editorClass<TfrmOutXiaoshouDeptGL>(), editorClass<TfrmInXiaoshouDeptGL>()};
+    return classes;
+}
+
+const EditorClass *editorClassOf(int billFlag)
+{
+    for (const EditorClass &c : editorClasses())
+        if (c.flag == billFlag)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
 void registerScreens()
 {
     for (const BillKind &kind : BillKind::all()) {
         const int flag = kind.flag;
-        // Only kinds whose editor exists get a command; the others stay without a screen.
-        if (flag != 1 && flag != -1)
-            continue;
         ScreenRegistry::setOpener(kind.commandCode, [flag] {
             if (BillEditor *e = showBillEditor(flag))
                 SetFormPlacement(e, 1);
@@ -26,23 +58,16 @@ void registerScreens()
 
 // The editors as the main window's commands and the callers open them.
 
-namespace {
-
-template <typename T>
-BillEditor *showEditor()
-{
-    return ShowChildForm<T>();
-}
-
-} // namespace
-
 BillEditor *showBillEditor(int billFlag)
 {
-    switch (billFlag) {
-    case 1: return showEditor<TfrmInGoodDeptGL>();
-    case -1: return showEditor<TfrmOutGoodDeptGL>();
-    default: return nullptr;
-    }
+    const EditorClass *c = editorClassOf(billFlag);
+    return c ? c->show() : nullptr;
+}
+
+BillEditor *makeBillEditor(int billFlag)
+{
+    const EditorClass *c = editorClassOf(billFlag);
+    return c ? c->make() : nullptr;
 }
 
 BillEditor *showBillInEditor(int billFlag, const QString &number, const QDate &madeDate)
@@ -57,12 +82,9 @@ BillEditor *showBillInEditor(int billFlag, const QString &number, const QDate &m
 
 int execBillInEditor(int billFlag, const QString &number, const QDate &madeDate)
 {
-    BillEditor *e = nullptr;
-    switch (billFlag) {
-    case 1: e = new TfrmInGoodDeptGL; break;
-    case -1: e = new TfrmOutGoodDeptGL; break;
-    default: return QDialog::Rejected;
-    }
+    BillEditor *e = makeBillEditor(billFlag);
+    if (!e)
+        return QDialog::Rejected;
     QDialog window(mainWindow());
     window.setWindowTitle(e->windowTitle());
     auto *l = new QVBoxLayout(&window);

@@ -2,8 +2,8 @@
 
 namespace tarvik::bills {
 
-// Registers the bill editors with the main window's command catalogue
-// (ScreenRegistry): 303 raw material receipt, 304 raw material issue.
+// Registers the eight bill editors with the main window's command catalogue
+// (ScreenRegistry): 303 to 310, each the command of its kind (BillKind::commandCode).
 void registerScreens();
 
 } // namespace tarvik::bills

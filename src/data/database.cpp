@@ -184,6 +184,27 @@ double roundMoney(double v)
 
 // ---------------------------------------------------------------- Database
 
+QString Database::forUpdate() const
+{
+    return isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");
+}
+
+Result<void> Database::lockKey(int space, int key)
+{
+    if (isSqlite())
+        return {};
+    auto r = exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {space, key});
+    if (!r)
+        return r.error();
+    return {};
+}
+
+QVariant Database::money(double value) const
+{
+    // PostgreSQL's NUMERIC(19,4) rounds what it stores; SQLite keeps a double as given.
+    return isSqlite() ? roundMoney(value) : value;
+}
+
 Database::~Database()
 {
     if (m_fileCheckThread.joinable())

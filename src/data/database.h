@@ -114,6 +114,15 @@ public:
     QString exactCodeClause(const QString &column) const;
     static QVariantList exactCodeParams(const QString &code) { return {foldCode(code), code}; }
 
+    // Locks and money, each engine its own way. A write transaction on SQLite (BEGIN IMMEDIATE)
+    // already holds the file's one write lock, so the locks below are PostgreSQL's alone.
+    // " FOR UPDATE" after a SELECT inside a write transaction: the rows read stay locked until commit.
+    QString forUpdate() const;
+    // A lock on (space, key) held until the transaction ends (pg_advisory_xact_lock).
+    Result<void> lockKey(int space, int key);
+    // A money value as it is bound: rounded to the 4 decimals NUMERIC(19,4) keeps on PostgreSQL.
+    QVariant money(double value) const;
+
     // Maintenance.
     // A consistent online copy, checked before it is put in place: SQLite VACUUM INTO, then
     // quick_check of the copy; PostgreSQL pg_dump -Fc, then pg_restore --list of the archive.

@@ -1,5 +1,7 @@
 #include "data/stockformula.h"
 
+#include "data/billkind.h"
+
 namespace tarvik {
 
 namespace {
@@ -29,7 +31,8 @@ QString StockFormula::masterTable() const
 
 QString StockFormula::billKinds() const
 {
-    return m_kind == StockRaw ? QStringLiteral("1, -1, 2, -2") : QStringLiteral("3, -3, 5, -5");
+    static const QString raw = BillKind::flagsSql(StockRaw), products = BillKind::flagsSql(StockProduct);
+    return m_kind == StockRaw ? raw : products;
 }
 
 QString StockFormula::movements(const QString &itemCondition) const

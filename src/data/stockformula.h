@@ -23,7 +23,7 @@ public:
     StockFormula(const Database &db, int itemKind) : m_db(db), m_kind(itemKind) {}
 
     QString masterTable() const;
-    QString billKinds() const; // the DepotM.F_Flag values of the store, "1, -1, 2, -2"
+    QString billKinds() const; // the DepotM.F_Flag values of the store's kinds (BillKind)
 
     // One item: the stock as one value. Bound to oneItemParams().
     QString oneItemSql() const;

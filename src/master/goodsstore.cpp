@@ -1,5 +1,6 @@
 #include "master/goodsstore.h"
 
+#include "data/billkind.h"
 #include "data/dmdata.h"
 #include "data/rowset.h"
 #include "data/session.h"
@@ -280,7 +281,8 @@ Result<void> GoodsStore::saveChange(const GoodsRecord &record, const QString &ol
         return saveError(r.error());
     // Material lines of the raw-material bills only: the product line of production bills holds a product code.
     const QString rawLines = QStringLiteral(" WHERE F_GoodCode = ? AND COALESCE(F_flag, 0) <> 1 AND F_Code IN"
-                                            " (SELECT F_Code FROM DepotM WHERE F_Flag IN (1, -1, 2, -2))");
+                                            " (SELECT F_Code FROM DepotM WHERE F_Flag IN (%1))")
+                                 .arg(BillKind::flagsSql(StockRaw));
     if (auto r = m_db.exec(QStringLiteral("UPDATE DepotD SET F_GoodName = ?, F_type = ?, F_spec = ?, F_address = ?, F_unit = ?")
                                + rawLines,
                            {name, type, spec, address, unit, oldCode});

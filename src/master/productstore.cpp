@@ -1,5 +1,6 @@
 #include "master/productstore.h"
 
+#include "data/billkind.h"
 #include "data/dmdata.h"
 #include "data/rowset.h"
 #include "data/schema.h"
@@ -238,8 +239,9 @@ Result<qint64> ProductStore::save(ProductEditMode mode, const ProductRecord &in,
         auto bills = m_db.exec(
             QStringLiteral("UPDATE DepotD SET F_GoodName = ?, F_type = ?, F_spec = ?, F_unit = ? "
                            "WHERE F_GoodCode = ? AND ("
-                           "(F_flag = 1 AND F_Code IN (SELECT F_Code FROM DepotM WHERE F_Flag = 2 OR F_Flag = -2)) "
-                           "OR F_Code IN (SELECT F_Code FROM DepotM WHERE F_Flag IN (3, -3, 5, -5)))"),
+                           "(F_flag = 1 AND F_Code IN (SELECT F_Code FROM DepotM WHERE F_Flag IN (%1))) "
+                           "OR F_Code IN (SELECT F_Code FROM DepotM WHERE F_Flag IN (%2)))")
+                .arg(BillKind::flagsSql(BillGroup::Production), BillKind::flagsSql(StockProduct)),
             copy);
         if (!bills)
             return saveFailure(bills.error());

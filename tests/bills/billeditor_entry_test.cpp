@@ -375,15 +375,20 @@ TEST_P(BillEntryTest, grid_actions_buttons_and_the_delete_key_with_each_editor_s
 
 TEST_P(BillEntryTest, excel_import_tells_the_user_it_is_not_available_yet)
 {
-    ScriptedPrompts prompts;
-    auto e = openEditor<TfrmInGoodDeptGL>();
-    e->tbNewClick();
-    e->findChild<QPushButton *>("sbExcel")->click();
-    ASSERT_EQ(prompts.shown.size(), 1);
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Excel导入功能尚未提供，请逐行录入或使用条码输入。"));
-    EXPECT_EQ(prompts.shown[0].kind, MsgInfo);
-    EXPECT_EQ(e->lines().count(), 1) << "the bill is as it was";
-    EXPECT_TRUE(e->inEntry());
+    // The raw-material editors and the production requisition and return alike.
+    for (int flag : {1, -1, -2, 2}) {
+        ScriptedPrompts prompts;
+        std::unique_ptr<BillEditor> e(makeBillEditor(flag));
+        e->show();
+        e->tbNewClick();
+        e->findChild<QPushButton *>("sbExcel")->click();
+        ASSERT_EQ(prompts.shown.size(), 1) << flag;
+        EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Excel导入功能尚未提供，请逐行录入或使用条码输入。"));
+        EXPECT_EQ(prompts.shown[0].kind, MsgInfo);
+        EXPECT_EQ(e->lines().count(), 1) << "the bill is as it was";
+        EXPECT_TRUE(e->inEntry());
+        e->tbCancelClick();
+    }
 }
 
 TARVIK_ENGINE_TESTS(BillEntryTest);

@@ -105,6 +105,26 @@ TEST_P(BillFieldsTest, ctrl_a_is_new_while_browsing_and_selects_a_text_box_s_tex
     EXPECT_EQ(oldCode->selectedText(), QStringLiteral("PO-17"));
     EXPECT_TRUE(e->inEntry());
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+
+    // Esc from any header field leaves the focus in the editor, so the next Ctrl+A starts a bill again.
+    for (const char *field : {"edtOldCode", "cbbDepot", "dtpMakeDate"}) {
+        SCOPED_TRACE(field);
+        prompts.answerAllMessages(MsgOk);
+        if (!e->inEntry())
+            e->tbNewClick();
+        auto *w = e->findChild<QWidget *>(field);
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        ASSERT_FALSE(e->inEntry());
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(e->isAncestorOf(focus)) << focus->metaObject()->className();
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_TRUE(e->inEntry());
+    }
 }
 
 TEST_P(BillFieldsTest, from_the_memo_tab_and_enter_on_the_add_line_button_lead_into_the_blank_line)

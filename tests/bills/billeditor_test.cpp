@@ -321,6 +321,14 @@ TEST_P(BillEditorTest, short_stock_is_red_read_once_per_material_and_receipts_ma
     EXPECT_EQ(issue->stockReads(), 2);
     ASSERT_NE(issue->legend(), nullptr);
     EXPECT_TRUE(issue->legend()->isVisible());
+    {
+        // The whole legend is read: its text fits the band.
+        auto *text = issue->legend()->findChild<QLabel *>("noteText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()) > 0 ? text->heightForWidth(text->width())
+                                                                          : text->sizeHint().height());
+        EXPECT_GE(text->width(), text->sizeHint().width());
+    }
 
     DataGrid *grid = issue->grid();
     const int qty = grid->columnIndex("F_Amount");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bills/billeditor.h"
+#include "editordriver.h"
 
 #include "data/grid/datagrid.h"
 #include "data/rowset.h"
@@ -37,11 +38,7 @@ protected:
     template <typename T>
     std::unique_ptr<T> openEditor()
     {
-        auto e = std::make_unique<T>();
-        e->show();
-        QApplication::setActiveWindow(e.get());
-        QApplication::processEvents();
-        return e;
+        return openBillEditor<T>();
     }
 
     // A stored bill of `flag` on the fixed day, through the store.
@@ -61,23 +58,10 @@ protected:
         return h.code;
     }
 
-    static bool enabled(bills::BillEditor &e, const char *name) { return e.action(QString::fromLatin1(name))->isEnabled(); }
-
+    static bool enabled(bills::BillEditor &e, const char *name) { return actionEnabled(e, name); }
     // Types into the current cell of the grid and presses Enter, as a store keeper does.
-    static void typeCell(bills::BillEditor &e, const QString &text)
-    {
-        QTableView *view = e.grid()->view();
-        view->setFocus();
-        // The first key opens the cell editor; the others go to it.
-        for (QChar c : text) {
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
-            QTest::keyClick(target, c.toLatin1());
-        }
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
-        QTest::keyClick(target, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-    static QString currentField(bills::BillEditor &e) { return e.grid()->column(e.grid()->currentColumn()).field; }
+    static void typeCell(bills::BillEditor &e, const QString &text) { typeIntoCell(e, text); }
+    static QString currentField(bills::BillEditor &e) { return currentGridField(e); }
 
     int storedLines(const QString &number)
     {

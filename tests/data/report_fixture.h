@@ -13,11 +13,29 @@ inline std::unique_ptr<RowSet> billHeaderFixture()
 {
     auto h = std::make_unique<RowSet>();
     h->setFields({"F_ID", "F_Code", "F_Flag", "F_MakeDate", "F_date", "F_Maker", "F_Auditer", "F_CheckFlag",
-                  "F_EmpName", "F_OldCode", "F_CLtype", "F_client", "F_depot", "F_amount", "F_TotalPrice", "F_Mem"});
+                  "F_EmpName", "F_OldCode", "F_SCcode", "F_CLtype", "F_client", "F_depot", "F_amount", "F_TotalPrice",
+                  "F_Mem"});
     h->appendRow({{"F_ID", 7}, {"F_Code", "CJD20240315001"}, {"F_Flag", 1}, {"F_MakeDate", QDate(2024, 3, 15)},
                   {"F_date", QDate(2024, 3, 15)}, {"F_Maker", "李秀英"}, {"F_Auditer", "张伟"}, {"F_CheckFlag", true},
                   {"F_EmpName", "王建国"}, {"F_OldCode", "SC20240301"}, {"F_CLtype", "采购入库"},
                   {"F_client", "华联五金有限公司"}, {"F_depot", "一车间"}, {"F_Mem", "三月份第二批 <急>"}});
+    h->setCurrent(0);
+    return h;
+}
+
+// A production requisition's header as its day list gives it: the bill joined with its product line.
+inline std::unique_ptr<RowSet> productionHeaderFixture()
+{
+    auto h = std::make_unique<RowSet>();
+    h->setFields({"F_ID", "F_Code", "F_Flag", "F_MakeDate", "F_date", "F_Maker", "F_Auditer", "F_CheckFlag",
+                  "F_EmpName", "F_OldCode", "F_SCcode", "F_CLtype", "F_client", "F_depot", "F_amount", "F_TotalPrice",
+                  "F_Mem", "F_GoodCode", "F_GoodName", "F_type", "F_spec", "F_unit", "F_price", "d_amount",
+                  "d_totalprice", "d_flag"});
+    h->appendRow({{"F_ID", 8}, {"F_Code", "LTD20240315001"}, {"F_Flag", 2}, {"F_MakeDate", QDate(2024, 3, 15)},
+                  {"F_date", QDate(2024, 3, 15)}, {"F_Maker", "李秀英"}, {"F_Auditer", "张伟"}, {"F_CheckFlag", true},
+                  {"F_EmpName", "王建国"}, {"F_OldCode", "SC20240301"}, {"F_depot", "一车间"}, {"F_Mem", "首批"},
+                  {"F_GoodCode", "CP-101"}, {"F_GoodName", "配电箱"}, {"F_type", "成品"}, {"F_spec", "600×400"},
+                  {"F_unit", "台"}, {"F_price", 1280}, {"d_amount", 5}, {"d_totalprice", 6400}, {"d_flag", 1}});
     h->setCurrent(0);
     return h;
 }

@@ -231,6 +231,7 @@ TEST_F(KitTest, delivered_templates_print_the_same_from_only_the_names_they_use)
     // A report builds, for every row, only the fields (and raw / big / cells) its
     // template names; the pages must come out exactly as from the whole data.
     auto header = billHeaderFixture();
+    auto production = productionHeaderFixture();
     auto lines = billLinesFixture(12);
     RowSet list;
     list.setFields({"F_ID", "F_code", "F_name", "F_type", "F_spec", "F_unit", "F_amount", "F_price", "F_totalPrice",
@@ -254,7 +255,9 @@ TEST_F(KitTest, delivered_templates_print_the_same_from_only_the_names_they_use)
         SCOPED_TRACE(name.toStdString());
         Report r;
         ASSERT_TRUE(r.load(name));
-        if (name.contains(QStringLiteral("DeptGL"), Qt::CaseInsensitive))
+        if (name.contains(QStringLiteral("LYgl"), Qt::CaseInsensitive))
+            r.setBill(*production, *lines);
+        else if (name.contains(QStringLiteral("DeptGL"), Qt::CaseInsensitive))
             r.setBill(*header, *lines);
         else if (name == QLatin1String("frProductGL1"))
             r.setMasterDetail(list, columns, *lines, columns, QStringLiteral("F_code"), QStringLiteral("F_GoodCode"));

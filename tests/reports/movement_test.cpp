@@ -154,12 +154,24 @@ TEST_P(MovementTest, a_double_click_opens_the_bill_only_with_the_right_to_its_co
         EXPECT_EQ(editor->browseDate(), QDate(2024, 2, 15));
         editor->close();
     }
-    // A kind whose editor the program does not have yet says so, modal or not.
+    // The finished goods queries open the bill in a modal editor of its kind.
     loginAsSuper();
     TfrmProductDeptCX products;
     ASSERT_TRUE(products.runQuery());
+    QString shown;
+    QDate listed;
+    p.answerDialog([&](QDialog &window) {
+        if (auto *editor = window.findChild<bills::BillEditor *>()) {
+            shown = editor->currentNumber();
+            listed = editor->browseDate();
+        }
+        return int(QDialog::Accepted);
+    });
     emit products.grid()->doubleClicked(0);
-    EXPECT_EQ(p.texts(), QStringList{kMsgNotAvailable});
+    EXPECT_EQ(shown, products.rowValue(0, QStringLiteral("F_code")).toString());
+    EXPECT_EQ(listed, toDate(products.rowValue(0, QStringLiteral("F_date"))));
+    EXPECT_TRUE(p.texts().isEmpty()) << p.texts().join(' ').toStdString();
+    EXPECT_TRUE(p.unexpected.isEmpty()) << p.unexpected.join(' ').toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

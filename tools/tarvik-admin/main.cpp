@@ -6,6 +6,7 @@
 #include "data/seed.h"
 #include "master/demo.h"
 #include "master/demo_partners.h"
+#include "production/productiondemo.h"
 #include "reports/queryexport.h"
 #include "data/session.h"
 
@@ -53,6 +54,7 @@ const DemoStep kDemoSteps[] = {
     {"基本资料（类型、选项、原材料）", master::fillGoodsDemo},
     {"产成品(BOM)、客户和供应商", master::fillPartnersDemo},
     {"原材料入库单和出库单（三周）", bills::fillBillsDemo},
+    {"生产计划、投产，以及领料、退料、产成品入库出库、销售和退货单据", production::fillProductionDemo},
 };
 
 int runDemo(const QString &target, QTextStream &out, QTextStream &err)

@@ -1,6 +1,6 @@
-#include "bills/billkind.h"
+#include "data/billkind.h"
 
-namespace tarvik::bills {
+namespace tarvik {
 
 namespace {
 
@@ -36,6 +36,10 @@ std::array<BillKind, 8> buildKinds()
     rin.clientChooserFlag = 0;
     rin.priceKind = 1;
     rin.importKind = 10;
+    rin.itemChooserTarget = 1;
+    rin.tabOrder = {QStringLiteral("dtpMakeDate"), QStringLiteral("cbbCLtype"), QStringLiteral("cbeClient"),
+                    QStringLiteral("cbbDepot"),    QStringLiteral("cbbEmpName"), QStringLiteral("edtOldCode"),
+                    QStringLiteral("Mem"),         QStringLiteral("Button1"),   QStringLiteral("Button2")};
     rin.missingItemMessage = kMissingMaterialSpaced;
     rin.deleteLineQuestion = kDeleteMaterial;
 
@@ -57,7 +61,9 @@ std::array<BillKind, 8> buildKinds()
     rout.typeCodeList = QStringLiteral("clck");
     rout.priceKind = -1;
     rout.stockTest = true;
+    rout.legend = true;
     rout.importKind = 11;
+    rout.itemChooserTarget = 2;
     rout.missingItemMessage = kMissingGoods;
     rout.deleteLineQuestion = kDeleteRawMaterial;
 
@@ -78,7 +84,19 @@ std::array<BillKind, 8> buildKinds()
     req.makeDateCaption = QStringLiteral("领用日期：");
     req.priceKind = -2;
     req.stockTest = true;
+    req.legend = true;
     req.importKind = 12;
+    req.itemChooserTarget = 3;
+    req.productChooserTarget = 22;
+    req.bomReplacesLines = true;
+    req.launchEffect = LaunchEffect::MarkExecuting;
+    req.planColumn = QStringLiteral("F_OldCode");
+    req.note = QStringLiteral("生产单号，要填写生产计划单号，当货号不为空时，当前计划单开始执行！");
+    req.notePlace = NotePlace::TitleBand;
+    req.tabOrder = {QStringLiteral("dtpMakeDate"), QStringLiteral("cbbEmpName"), QStringLiteral("edtOldCode"),
+                    QStringLiteral("cbbDepot"),    QStringLiteral("cbeGoodCode"), QStringLiteral("rceAmount"),
+                    QStringLiteral("cePrice"),     QStringLiteral("Mem"),        QStringLiteral("Button1"),
+                    QStringLiteral("Button2")};
     req.missingItemMessage = kMissingGoods;
     req.deleteLineQuestion = kDeleteRawMaterial;
 
@@ -98,7 +116,14 @@ std::array<BillKind, 8> buildKinds()
     ret.makeDateCaption = QStringLiteral("退料日期：");
     ret.priceKind = 2;
     ret.stockTest = false;
+    ret.legend = false;
     ret.importKind = 13;
+    ret.itemChooserTarget = 4;
+    ret.productChooserTarget = 23;
+    ret.bomReplacesLines = false;
+    ret.launchEffect = LaunchEffect::None;
+    ret.note.clear();
+    ret.notePlace = NotePlace::None;
     ret.missingItemMessage = kMissingMaterialSpaced;
 
     BillKind &pin = k[4];
@@ -118,8 +143,18 @@ std::array<BillKind, 8> buildKinds()
     pin.makeDateCaption = QStringLiteral("入库日期：");
     pin.typeCaption = QStringLiteral("入库类型：");
     pin.typeCodeList = QStringLiteral("cprk");
+    pin.designedTypes = {QStringLiteral("生产入库"), QStringLiteral("借出还入"), QStringLiteral("购买入库"),
+                         QStringLiteral("其他入库")};
     // Every product-store kind defaults to the last finished goods receipt price.
-    pin.priceKind = 3;
+    pin.priceKind = kProductPriceKind;
+    pin.itemChooserTarget = 1;
+    pin.launchEffect = LaunchEffect::RecordCompleted;
+    pin.planColumn = QStringLiteral("F_SCcode");
+    pin.note = QStringLiteral("生产单号，要填写生产计划单号，当产成品入库数量大于0时，当前计划单开始执行！");
+    pin.notePlace = NotePlace::HeaderBox;
+    pin.tabOrder = {QStringLiteral("dtpMakeDate"), QStringLiteral("cbbEmpName"), QStringLiteral("edtSCcode"),
+                    QStringLiteral("Mem"),         QStringLiteral("Button1"),    QStringLiteral("Button2"),
+                    QStringLiteral("edtOLDcode"),  QStringLiteral("cbbCPtype"),  QStringLiteral("cbbDepot")};
     pin.missingItemMessage = kMissingProduct;
     pin.deleteLineQuestion = kDeleteProduct;
 
@@ -140,6 +175,14 @@ std::array<BillKind, 8> buildKinds()
     pout.typeCaption = QStringLiteral("出库类型：");
     pout.typeCodeList = QStringLiteral("cpck");
     pout.stockTest = true;
+    pout.legend = true;
+    pout.itemChooserTarget = 2;
+    pout.launchEffect = LaunchEffect::None;
+    pout.note = QStringLiteral("生产单号，要填写生产计划单号，当产成品出库数量大于或等于投产数量时，当前计划单完工！");
+    pout.notePlace = NotePlace::AboveGrid;
+    pout.tabOrder = {QStringLiteral("dtpMakeDate"), QStringLiteral("Mem"),       QStringLiteral("cbbEmpName"),
+                     QStringLiteral("edtSCcode"),   QStringLiteral("edtOLDcode"), QStringLiteral("cbbCPtype"),
+                     QStringLiteral("cbbDepot"),    QStringLiteral("Button1"),    QStringLiteral("Button2")};
 
     BillKind &sret = k[6];
     sret = pin;
@@ -159,6 +202,14 @@ std::array<BillKind, 8> buildKinds()
     sret.makeDateCaption = QStringLiteral("出库日期：");
     sret.typeCaption.clear();
     sret.typeCodeList.clear();
+    sret.designedTypes.clear();
+    sret.itemChooserTarget = 31;
+    sret.launchEffect = LaunchEffect::None;
+    sret.note.clear();
+    sret.notePlace = NotePlace::None;
+    sret.tabOrder = {QStringLiteral("dtpMakeDate"), QStringLiteral("cbbEmpName"), QStringLiteral("cbbDepot"),
+                     QStringLiteral("cbeClient"),   QStringLiteral("edtSCcode"),  QStringLiteral("edtOLDcode"),
+                     QStringLiteral("Mem"),         QStringLiteral("Button1"),    QStringLiteral("Button2")};
     sret.clientCaption = QStringLiteral("客    户：");
     sret.clientChooserFlag = 1;
 
@@ -176,6 +227,9 @@ std::array<BillKind, 8> buildKinds()
     sale.gridName = QStringLiteral("OutXiaoshouDeptGL");
     sale.templateBase = QStringLiteral("frOutXiaoshouDeptGL");
     sale.stockTest = true;
+    sale.legend = true;
+    sale.itemChooserTarget = 32;
+    sale.launchEffect = LaunchEffect::CloseWhenSold;
 
     return k;
 }
@@ -219,6 +273,40 @@ const std::array<BillKind, 8> &BillKind::all()
     return kinds;
 }
 
+bool BillKind::isKnown(int flag)
+{
+    for (const auto &k : all())
+        if (k.flag == flag)
+            return true;
+    return false;
+}
+
+QList<int> BillKind::flagsOf(StockKind store)
+{
+    QList<int> flags;
+    for (const auto &k : all())
+        if (k.store == store)
+            flags << k.flag;
+    return flags;
+}
+
+QString BillKind::flagsSql(StockKind store)
+{
+    QStringList flags;
+    for (int f : flagsOf(store))
+        flags << QString::number(f);
+    return flags.join(QStringLiteral(", "));
+}
+
+QString BillKind::flagsSql(BillGroup group)
+{
+    QStringList flags;
+    for (const auto &k : all())
+        if (k.group == group)
+            flags << QString::number(k.flag);
+    return flags.join(QStringLiteral(", "));
+}
+
 const BillKind &BillKind::byFlag(int flag)
 {
     for (const auto &k : all())
@@ -228,4 +316,4 @@ const BillKind &BillKind::byFlag(int flag)
     return all()[0];
 }
 
-} // namespace tarvik::bills
+} // namespace tarvik

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/forms.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -73,8 +75,5 @@ private:
     bool m_shown = false;
     bool m_noQuestion = false;
 };
-
-// The main window's texts that other parts of the program show as well.
-inline const QString kMsgNotAvailable = QStringLiteral("此功能在当前版本中尚未提供，敬请期待！");
 
 } // namespace tarvik::app

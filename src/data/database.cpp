@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/textorder.h"
 #include "data/valuerules.h"
 
 #include <QAtomicInt>
@@ -386,6 +387,13 @@ Result<void> Database::configure()
         if (!q.exec(p))
             return dbError(QStringLiteral("无法设置数据库连接"), &q, p);
     }
+    if (isSqlite()) {
+        if (!registerTextOrderFunction(m_db))
+            return makeError(QStringLiteral("无法设置数据库连接"), QStringLiteral("tarvik_pinyin could not be registered"));
+    } else {
+        QSqlQuery q(m_db);
+        m_pinyinCollation = q.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'zh-x-icu'")) && q.next();
+    }
     return {};
 }
 
@@ -541,6 +549,8 @@ Result<qint64> Database::insert(const QString &sql, const QVariantMap &params)
 
 Result<void> Database::begin()
 {
+    // A save inside a report's work-table transaction would upgrade a deferred transaction.
+    Q_ASSERT(!(m_depth > 0 && m_workOnly));
     if (m_depth == 0) {
         if (auto r = writeGate(); !r)
             return r;
@@ -550,10 +560,33 @@ Result<void> Database::begin()
         if (!q.exec(sql))
             return dbError(QStringLiteral("无法开始数据库事务"), &q, sql);
         m_doomed = false;
+        m_workOnly = false;
         m_hooks.clear();
     }
     ++m_depth;
     return {};
+}
+
+Result<void> Database::beginWorkTables()
+{
+    if (m_depth == 0) {
+        QSqlQuery q(m_db);
+        countStatement();
+        if (!q.exec(QStringLiteral("BEGIN")))
+            return dbError(QStringLiteral("无法开始数据库事务"), &q, QStringLiteral("BEGIN"));
+        m_doomed = false;
+        m_workOnly = true;
+        m_hooks.clear();
+    }
+    ++m_depth;
+    return {};
+}
+
+QString Database::textOrder(const QString &expression) const
+{
+    if (isSqlite())
+        return QStringLiteral("tarvik_pinyin(%1)").arg(expression);
+    return m_pinyinCollation ? expression + QStringLiteral(" COLLATE \"zh-x-icu\"") : expression;
 }
 
 Result<void> Database::commit()
@@ -577,6 +610,7 @@ Result<void> Database::commit()
         return e;
     }
     m_depth = 0;
+    m_workOnly = false;
     auto hooks = std::move(m_hooks);
     m_hooks.clear();
     for (auto &h : hooks)
@@ -600,6 +634,7 @@ void Database::rollback()
     q.exec(QStringLiteral("ROLLBACK"));
     m_depth = 0;
     m_doomed = false;
+    m_workOnly = false;
     m_hooks.clear();
 }
 
@@ -700,6 +735,9 @@ Result<void> Database::admit(const QString &sql, const QVariantList &params)
             return makeError(refusal);
     if (m_depth == 0 && writesFile(sql))
         return writeGate();
+    // A report's transaction holds no write lock: a write to the database itself would need one.
+    if (m_depth > 0 && m_workOnly && writesFile(sql))
+        return makeError(genericError(), QStringLiteral("a work-table transaction writes only work tables: ") + sql);
     return {};
 }
 

@@ -70,6 +70,12 @@ public:
     // Transactions nest: only the outermost one talks to the server; an inner
     // rollback dooms the outer transaction. SQLite write transactions begin IMMEDIATE.
     Result<void> begin();
+    // A transaction whose statements write only this connection's own work tables (reports):
+    // a plain deferred BEGIN, so it never takes the database's write lock and never waits for
+    // another workstation's save, nor for the file check. A rollback restores the work tables.
+    // Nothing but work tables may be written inside it.
+    Result<void> beginWorkTables();
+    bool inWorkTableTransaction() const { return m_depth > 0 && m_workOnly; }
     Result<void> commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
@@ -84,6 +90,10 @@ public:
 
     // Dialect helpers.
     QString likeOperator() const; // matches letters without regard to case on both engines
+    // An expression that orders text in pinyin without regard to case (textSortKey): SQLite
+    // tarvik_pinyin(expr), PostgreSQL expr COLLATE "zh-x-icu" (the server's ICU collation; a
+    // server built without ICU orders by its default collation).
+    QString textOrder(const QString &expression) const;
     // "column LIKE ? ESCAPE '\'" (or ILIKE) for a pattern made by likePattern().
     QString likeClause(const QString &column) const;
     enum class Match { Prefix, Contains, Exact };
@@ -165,6 +175,8 @@ private:
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_doomed = false;
+    bool m_workOnly = false;
+    bool m_pinyinCollation = false; // PostgreSQL: "zh-x-icu" exists
     std::vector<std::function<void()>> m_hooks;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_cache;
     qint64 m_statements = 0;
@@ -185,7 +197,11 @@ extern const QString kMsgDamagedFileNoWrites;
 
 class Transaction {
 public:
-    explicit Transaction(Database &db) : m_db(db), m_begin(db.begin()), m_active(m_begin.ok()) {}
+    enum Kind { Write, WorkTablesOnly };
+    explicit Transaction(Database &db, Kind kind = Write)
+        : m_db(db), m_begin(kind == Write ? db.begin() : db.beginWorkTables()), m_active(m_begin.ok())
+    {
+    }
     ~Transaction()
     {
         if (m_active)

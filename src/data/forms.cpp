@@ -146,9 +146,32 @@ void SetFormPlacement(QWidget *form, int mode)
     }
 }
 
+namespace {
+std::map<int, ScreenRegistry::DocumentOpener> &documentOpeners()
+{
+    static std::map<int, ScreenRegistry::DocumentOpener> map;
+    return map;
+}
+} // namespace
+
+void ScreenRegistry::setDocumentOpener(int code, DocumentOpener opener) { documentOpeners()[code] = std::move(opener); }
+
+bool ScreenRegistry::openDocument(int code, const QString &number, const QDate &date)
+{
+    auto it = documentOpeners().find(code);
+    if (it == documentOpeners().end() || !it->second)
+        return false;
+    it->second(number, date);
+    return true;
+}
+
 void ScreenRegistry::setOpener(int code, Opener opener) { openers()[code] = std::move(opener); }
 bool ScreenRegistry::has(int code) { return openers().count(code) > 0; }
-void ScreenRegistry::clear() { openers().clear(); }
+void ScreenRegistry::clear()
+{
+    openers().clear();
+    documentOpeners().clear();
+}
 
 bool ScreenRegistry::open(int code)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDate>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -63,6 +64,9 @@ void SetFormPlacement(QWidget *form, int mode);
 inline constexpr int kScreenDesktop = 900; // "导航图": the picture-button desktop TFrmBtnImage
 inline constexpr int kScreenAbout = 901;   // "关于我们": the about box TfrmAboutInfo
 
+// What a command without a screen (or a document without an editor) tells the user.
+inline const QString kMsgNotAvailable = QStringLiteral("此功能在当前版本中尚未提供，敬请期待！");
+
 // The commands of the main window, filled by each layer with the screens it owns.
 class ScreenRegistry {
 public:
@@ -71,6 +75,13 @@ public:
     static bool has(int code);
     static bool open(int code); // false when no screen is registered for the code
     static void clear();
+
+    // A stored document (a production plan) opened in an editor of its own, modally, by the
+    // layer that owns the command's editor; screens of other layers (queries) open documents
+    // through it. false when no editor is registered for the command.
+    using DocumentOpener = std::function<void(const QString &number, const QDate &date)>;
+    static void setDocumentOpener(int code, DocumentOpener opener);
+    static bool openDocument(int code, const QString &number, const QDate &date);
 };
 
 } // namespace tarvik

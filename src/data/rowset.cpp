@@ -1,10 +1,9 @@
 #include "data/rowset.h"
 
 #include "data/grid/displayformat.h"
+#include "data/textorder.h"
 #include "data/valuerules.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -19,7 +18,7 @@
 
 namespace tarvik {
 
-RowSet::RowSet(QObject *parent) : QObject(parent) {}
+RowSet::RowSet(QObject *parent) : RowSource(parent) {}
 
 Result<void> RowSet::open(Database &db, const QString &sql, const QVariantList &params)
 {
@@ -162,6 +161,38 @@ QVariant RowSet::value(int row, int field) const
     if (row < 0 || row >= count() || field < 0 || field >= fieldCount())
         return {};
     return m_rows[size_t(row)].values[field];
+}
+
+double RowSet::sum(int field) const
+{
+    double total = 0.0;
+    if (field < 0 || field >= fieldCount())
+        return total;
+    for (const Row &r : m_rows)
+        if (const QVariant &v = r.values[field]; !v.isNull())
+            total += v.toDouble();
+    return total;
+}
+
+namespace {
+
+// The rows in memory, read in place.
+class MemoryCursor : public RowCursor {
+public:
+    explicit MemoryCursor(const RowSet &set) : m_set(set) {}
+    bool next() override { return ++m_row < m_set.count(); }
+    QVariant value(int field) const override { return m_set.value(m_row, field); }
+
+private:
+    const RowSet &m_set;
+    int m_row = -1;
+};
+
+} // namespace
+
+std::unique_ptr<RowCursor> RowSet::cursor() const
+{
+    return std::make_unique<MemoryCursor>(*this);
 }
 
 bool RowSet::changedSinceLoaded(int row, const QStringList &fields) const
@@ -334,24 +365,14 @@ bool isNumber(const QVariant &v)
 
 // What a value sorts as. Numbers by value, day dates by their "yyyy-MM-dd"
 // text (QDate from PostgreSQL, text from SQLite), other text as Chinese users
-// read it: pinyin order without case distinction (the ICU collator of zh_CN),
-// through a sort key made once per row instead of a comparison of texts each time.
+// read it: pinyin order without case distinction (textSortKey, the key the
+// database sorts by too), made once per row instead of a comparison of texts each time.
 struct SortKey {
     enum Class { Null, Number, Date, Text } cls = Null;
     double number = 0;
     QString date;
-    std::optional<QCollatorSortKey> text;
+    QByteArray text;
 };
-
-const QCollator &chineseCollator()
-{
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
-}
 
 SortKey sortKeyOf(const QVariant &v)
 {
@@ -369,7 +390,7 @@ SortKey sortKeyOf(const QVariant &v)
                                             : dateText(v);
     } else {
         k.cls = SortKey::Text;
-        k.text = chineseCollator().sortKey(v.toString());
+        k.text = textSortKey(v.toString());
     }
     return k;
 }
@@ -386,7 +407,7 @@ int compareKeys(const SortKey &a, const SortKey &b)
     case SortKey::Date:
         return QString::compare(a.date, b.date);
     case SortKey::Text:
-        return a.text->compare(*b.text);
+        return a.text < b.text ? -1 : (b.text < a.text ? 1 : 0);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database.h"
+#include "data/rowsource.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,7 +18,7 @@ namespace tarvik {
 // stay pending until applyUpdates writes them in one transaction (or
 // cancelUpdates drops them). A write that fails leaves every row and every
 // pending change as it was, so the next write stores exactly what is shown.
-class RowSet : public QObject {
+class RowSet : public RowSource {
     Q_OBJECT
 public:
     explicit RowSet(QObject *parent = nullptr);
@@ -28,25 +29,25 @@ public:
     Result<void> reopen(Database &db);
     void setFields(const QStringList &fields); // an empty in-memory set
     void close();
-    bool isOpen() const { return m_open; }
+    bool isOpen() const override { return m_open; }
     QString sql() const { return m_sql; }
 
-    int fieldCount() const { return int(m_fields.size()); }
-    QString fieldName(int field) const { return m_fields.value(field); }
+    int fieldCount() const override { return int(m_fields.size()); }
+    QString fieldName(int field) const override { return m_fields.value(field); }
     const QStringList &fieldNames() const { return m_fields; }
-    int fieldIndex(const QString &name) const; // case-insensitive, -1 when absent
+    int fieldIndex(const QString &name) const override; // case-insensitive, -1 when absent
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     int addField(const QString &name); // an extra field, null in every row
     // A field the statement declares a number (known without any row).
-    bool isNumericField(int field) const;
+    bool isNumericField(int field) const override;
     // The name a message gives a field ("数量" for F_Amount); grids set their column titles.
-    void setFieldCaption(const QString &field, const QString &caption);
+    void setFieldCaption(const QString &field, const QString &caption) override;
     QString fieldCaption(int field) const; // the caption set for it, else its name
 
-    int count() const { return int(m_rows.size()); }
+    int count() const override { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
 
-    QVariant value(int row, int field) const;
+    QVariant value(int row, int field) const override;
     QVariant value(int row, const QString &field) const { return value(row, fieldIndex(field)); }
     QVariant value(const QString &field) const { return value(m_current, fieldIndex(field)); }
     QString text(int row, const QString &field) const { return value(row, field).toString(); }
@@ -67,13 +68,15 @@ public:
     bool isModified(int row) const;
     bool hasPendingChanges() const;
 
-    int current() const { return m_current; }
-    void setCurrent(int row);
+    int current() const override { return m_current; }
+    void setCurrent(int row) override;
     bool locate(const QString &field, const QVariant &value); // exact match on the value's text
 
-    void sort(const QString &field, Qt::SortOrder order);
-    QString sortField() const { return m_sortField; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    void sort(const QString &field, Qt::SortOrder order) override;
+    QString sortField() const override { return m_sortField; }
+    Qt::SortOrder sortOrder() const override { return m_sortOrder; }
+    double sum(int field) const override;
+    std::unique_ptr<RowCursor> cursor() const override;
 
     // Writes pending changes to `table` (only its own columns), keyed by `key`
     // (changed and deleted rows are found by the key they were loaded with; a
@@ -86,13 +89,6 @@ public:
     void cancelUpdates();
 
     static bool sameValue(const QVariant &a, const QVariant &b);
-
-signals:
-    void reset();                     // all rows replaced (open, sort, cancel)
-    void rowInserted(int row);
-    void rowRemoved(int row);
-    void valueChanged(int row, int field);
-    void currentChanged(int row);
 
 private:
     struct Row {

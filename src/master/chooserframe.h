@@ -1,6 +1,6 @@
 #pragma once
 
-#include "master/sqlstatement.h"
+#include "data/sqlstatement.h"
 
 #include <QDialog>
 #include <QVariantMap>

@@ -4,6 +4,7 @@
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
 #include "data/grid/gridprinter.h"
+#include "data/listwindow.h"
 #include "data/prompts.h"
 #include "data/rowset.h"
 #include "data/session.h"
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tarvik {
@@ -27,22 +29,22 @@ TFrmCodeMan::TFrmCodeMan(QWidget *parent) : QDialog(parent ? parent : mainWindow
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto act = [this](const QString &text, auto slot) {
-        QAction *a = ToolBar1->addAction(text);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+    auto button = [this](const char *name, const QString &text, auto slot) {
+        QToolButton *b = addToolButton(ToolBar1, QString::fromLatin1(name), text);
+        connect(b, &QToolButton::clicked, this, slot);
+        return b;
     };
-    tbNew = act(QStringLiteral("新增"), &TFrmCodeMan::addEntry);
-    tbEdit = act(QStringLiteral("修改"), &TFrmCodeMan::editEntry);
-    tbDel = act(QStringLiteral("删除"), &TFrmCodeMan::deleteEntry);
+    tbNew = button("tbNew", QStringLiteral("新增"), &TFrmCodeMan::addEntry);
+    tbEdit = button("tbEdit", QStringLiteral("修改"), &TFrmCodeMan::editEntry);
+    tbDel = button("tbDel", QStringLiteral("删除"), &TFrmCodeMan::deleteEntry);
     ToolBar1->addSeparator();
-    tbSave = act(QStringLiteral("保存"), &TFrmCodeMan::saveEntries);
-    tbCancel = act(QStringLiteral("取消"), &TFrmCodeMan::cancelEntries);
+    tbSave = button("tbSave", QStringLiteral("保存"), &TFrmCodeMan::saveEntries);
+    tbCancel = button("tbCancel", QStringLiteral("取消"), &TFrmCodeMan::cancelEntries);
     ToolBar1->addSeparator();
-    tbPrint = act(QStringLiteral("打印"), &TFrmCodeMan::printList);
-    tbRefresh = act(QStringLiteral("刷新"), &TFrmCodeMan::reloadList);
+    tbPrint = button("tbPrint", QStringLiteral("打印"), &TFrmCodeMan::printList);
+    tbRefresh = button("tbRefresh", QStringLiteral("刷新"), &TFrmCodeMan::reloadList);
     ToolBar1->addSeparator();
-    tbExit = act(QStringLiteral("退出"), &QDialog::close);
+    tbExit = button("tbExit", QStringLiteral("退出"), &QDialog::close);
 
     tabs = new QTabBar(this);
     tabs->setObjectName(QStringLiteral("tabs"));
@@ -59,10 +61,6 @@ TFrmCodeMan::TFrmCodeMan(QWidget *parent) : QDialog(parent ? parent : mainWindow
     name.maxLength = 255;
     grid->setColumns({name});
     grid->setReadOnly(true);
-    connect(grid, &DataGrid::keyPressed, this, [this](QKeyEvent *e) {
-        if (!grid->isEditing() && handleKey(e->key(), e->modifiers()))
-            e->accept();
-    });
     connect(grid, &DataGrid::doubleClicked, this, [this](int) {
         if (!m_editing)
             editEntry();
@@ -70,11 +68,7 @@ TFrmCodeMan::TFrmCodeMan(QWidget *parent) : QDialog(parent ? parent : mainWindow
 
     statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(false);
-    for (size_t i = 0; i < panels.size(); ++i) {
-        panels[i] = new QLabel(this);
-        statusBar->addWidget(panels[i], i == 1 ? 1 : 0);
-    }
-    panels[3]->setText(systemOptions().CompanyName + QStringLiteral("  "));
+    panels = makeListStatus(statusBar).panels;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -82,6 +76,13 @@ TFrmCodeMan::TFrmCodeMan(QWidget *parent) : QDialog(parent ? parent : mainWindow
     layout->addWidget(tabs);
     layout->addWidget(grid, 1);
     layout->addWidget(statusBar);
+
+    // Ctrl+A, Ctrl+E, Ctrl+S and Delete press their buttons while these may be used; Enter moves on.
+    auto *keys = new ListWindowKeys(this);
+    keys->bind(QKeySequence(Qt::CTRL | Qt::Key_A), tbNew);
+    keys->bind(QKeySequence(Qt::CTRL | Qt::Key_E), tbEdit);
+    keys->bind(QKeySequence(Qt::CTRL | Qt::Key_S), tbSave);
+    keys->bind(QKeySequence(Qt::Key_Delete), tbDel);
 
     selectList(0);
     setEditing(false);
@@ -106,7 +107,7 @@ void TFrmCodeMan::selectList(int index)
 void TFrmCodeMan::setEditing(bool editing)
 {
     m_editing = editing;
-    for (QAction *a : {tbNew, tbEdit, tbDel, tbExit, tbRefresh, tbPrint})
+    for (QToolButton *a : {tbNew, tbEdit, tbDel, tbExit, tbRefresh, tbPrint})
         a->setEnabled(!editing);
     tbSave->setEnabled(editing);
     tbCancel->setEnabled(editing);
@@ -225,37 +226,6 @@ void TFrmCodeMan::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
-}
-
-bool TFrmCodeMan::handleKey(int key, Qt::KeyboardModifiers modifiers)
-{
-    auto run = [](QAction *a) {
-        if (a->isEnabled())
-            a->trigger();
-        return true;
-    };
-    if (modifiers == Qt::ControlModifier) {
-        switch (key) {
-        case Qt::Key_A: return run(tbNew);
-        case Qt::Key_E: return run(tbEdit);
-        case Qt::Key_S: return run(tbSave);
-        default: return false;
-        }
-    }
-    if (key == Qt::Key_Delete && modifiers == Qt::NoModifier && !m_editing)
-        return run(tbDel);
-    return false;
-}
-
-void TFrmCodeMan::keyPressEvent(QKeyEvent *event)
-{
-    if (handleKey(event->key(), event->modifiers()))
-        return;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace tarvik

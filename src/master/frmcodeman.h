@@ -4,11 +4,11 @@
 
 #include <array>
 
-class QAction;
 class QLabel;
 class QStatusBar;
 class QTabBar;
 class QToolBar;
+class QToolButton;
 
 namespace tarvik {
 
@@ -35,14 +35,14 @@ public:
     void reloadList();
 
     QToolBar *ToolBar1 = nullptr;
-    QAction *tbNew = nullptr;
-    QAction *tbEdit = nullptr;
-    QAction *tbDel = nullptr;
-    QAction *tbSave = nullptr;
-    QAction *tbCancel = nullptr;
-    QAction *tbPrint = nullptr;
-    QAction *tbRefresh = nullptr;
-    QAction *tbExit = nullptr;
+    QToolButton *tbNew = nullptr;
+    QToolButton *tbEdit = nullptr;
+    QToolButton *tbDel = nullptr;
+    QToolButton *tbSave = nullptr;
+    QToolButton *tbCancel = nullptr;
+    QToolButton *tbPrint = nullptr;
+    QToolButton *tbRefresh = nullptr;
+    QToolButton *tbExit = nullptr;
     QTabBar *tabs = nullptr;
     DataGrid *grid = nullptr;
     RowSet *rows = nullptr;
@@ -53,13 +53,11 @@ public slots:
     void reject() override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void setEditing(bool editing);
     bool keepPending();
-    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
 
     QString m_type;
     bool m_editing = false;

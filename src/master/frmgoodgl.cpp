@@ -38,31 +38,6 @@ namespace tarvik {
 namespace {
 const QString kGridName = QStringLiteral("goodgl");
 const QString kDeleteCaption = QStringLiteral("系统提示");
-
-// Keys the window acts on before its controls (Edit1 keeps its own editing keys).
-class KeyPreview : public QObject {
-public:
-    KeyPreview(QObject *parent, std::function<bool(int, Qt::KeyboardModifiers)> handler, bool textBox)
-        : QObject(parent), m_handler(std::move(handler)), m_textBox(textBox)
-    {
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(event);
-            if (textBoxKeepsKey(watched, k))
-                return QObject::eventFilter(watched, event);
-            const bool command = k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_A || k->key() == Qt::Key_E);
-            if ((!m_textBox || command || k->key() == Qt::Key_Escape) && m_handler(k->key(), k->modifiers()))
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<bool(int, Qt::KeyboardModifiers)> m_handler;
-    bool m_textBox;
-};
 } // namespace
 
 TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
@@ -73,26 +48,27 @@ TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto act = [this](const QString &text, void (TFrmGoodGl::*slot)()) {
-        QAction *a = ToolBar1->addAction(text);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+    auto button = [this](const char *name, const QString &text, void (TFrmGoodGl::*slot)()) {
+        QToolButton *b = addToolButton(ToolBar1, QString::fromLatin1(name), text);
+        if (slot)
+            connect(b, &QToolButton::clicked, this, slot);
+        return b;
     };
-    tbNew = act(QStringLiteral("新增"), &TFrmGoodGl::newGood);
-    tbEdit = act(QStringLiteral("修改"), &TFrmGoodGl::editGood);
-    tbDel = act(QStringLiteral("删除"), &TFrmGoodGl::deleteGood);
+    tbNew = button("tbNew", QStringLiteral("新增"), &TFrmGoodGl::newGood);
+    tbEdit = button("tbEdit", QStringLiteral("修改"), &TFrmGoodGl::editGood);
+    tbDel = button("tbDel", QStringLiteral("删除"), &TFrmGoodGl::deleteGood);
     ToolBar1->addSeparator();
-    tbFirst = act(QStringLiteral("首项"), &TFrmGoodGl::moveFirst);
-    tbPrior = act(QStringLiteral("前项"), &TFrmGoodGl::movePrior);
-    tbNext = act(QStringLiteral("后项"), &TFrmGoodGl::moveNext);
-    tbLast = act(QStringLiteral("末项"), &TFrmGoodGl::moveLast);
+    tbFirst = button("tbFirst", QStringLiteral("首项"), nullptr);
+    tbPrior = button("tbPrior", QStringLiteral("前项"), nullptr);
+    tbNext = button("tbNext", QStringLiteral("后项"), nullptr);
+    tbLast = button("tbLast", QStringLiteral("末项"), nullptr);
     ToolBar1->addSeparator();
-    tbPrint = act(QStringLiteral("打印"), &TFrmGoodGl::print);
-    tbSet = act(QStringLiteral("设置"), &TFrmGoodGl::design);
-    tbExport = act(QStringLiteral("导出"), &TFrmGoodGl::exportList);
+    tbPrint = button("tbPrint", QStringLiteral("打印"), &TFrmGoodGl::print);
+    tbSet = button("tbSet", QStringLiteral("设置"), &TFrmGoodGl::design);
+    tbExport = button("tbExport", QStringLiteral("导出"), &TFrmGoodGl::exportList);
     ToolBar1->addSeparator();
-    tbExit = ToolBar1->addAction(QStringLiteral("退出"));
-    connect(tbExit, &QAction::triggered, this, &QWidget::close);
+    tbExit = button("tbExit", QStringLiteral("退出"), nullptr);
+    connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
 
     auto *bar = new QHBoxLayout;
     ComboBox1 = new QComboBox(this);
@@ -111,7 +87,6 @@ TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
     bar->addWidget(sbFind);
     bar->addWidget(cbStopped);
     connect(sbFind, &QPushButton::clicked, this, &TFrmGoodGl::search);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TFrmGoodGl::search);
     connect(cbStopped, &QCheckBox::clicked, this, &TFrmGoodGl::search);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
         Edit1->setVisible(true);
@@ -150,7 +125,6 @@ TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
     connect(grid, &DataGrid::doubleClicked, this, [this](int) { editGood(); });
     connect(grid, &DataGrid::currentRowChanged, this, [this] { updateButtons(); });
     connect(rows, &RowSet::reset, this, &TFrmGoodGl::updateButtons);
-    connect(grid, &DataGrid::keyPressed, this, &TFrmGoodGl::gridKey);
     InstallTitleSort(grid, SortGroup::A);
     GridMenu menu = InstallGridMenu(grid, kGridName);
     popup = menu.menu;
@@ -165,10 +139,7 @@ TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
 
     statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(false);
-    for (size_t i = 0; i < panels.size(); ++i) {
-        panels[i] = new QLabel(this);
-        statusBar->addWidget(panels[i], i == 1 ? 1 : 0);
-    }
+    panels = makeListStatus(statusBar).panels;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -177,10 +148,18 @@ TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
     layout->addWidget(split, 1);
     layout->addWidget(statusBar);
 
-    auto preview = [this](int key, Qt::KeyboardModifiers m) { return runKey(key, m); };
-    tvTree->installEventFilter(new KeyPreview(this, preview, false));
-    Edit1->installEventFilter(new KeyPreview(this, preview, true));
-    ComboBox1->installEventFilter(new KeyPreview(this, preview, true));
+    m_nav = new ListNavigator(tbFirst, tbPrior, tbNext, tbLast, this);
+    m_nav->setRowSet(rows);
+    m_keys = new ListWindowKeys(this);
+    m_keys->bind(QKeySequence(Qt::CTRL | Qt::Key_A), tbNew);
+    m_keys->bind(QKeySequence(Qt::CTRL | Qt::Key_E), tbEdit);
+    m_keys->bind(QKeySequence(Qt::Key_Escape), tbExit);
+    m_keys->bind(QKeySequence(Qt::Key_PageUp), tbPrior);
+    m_keys->bind(QKeySequence(Qt::Key_PageDown), tbNext);
+    m_keys->bind(QKeySequence(Qt::Key_Home), tbFirst);
+    m_keys->bind(QKeySequence(Qt::Key_End), tbLast);
+    m_keys->bind(QKeySequence(Qt::Key_Delete), tbDel);
+    m_keys->bindEnter(Edit1, [this] { search(); });
 
     // On show: layout, tree, formats; the grid stays empty until the first search.
     LoadGridLayout(grid, kGridName);
@@ -189,7 +168,6 @@ TFrmGoodGl::TFrmGoodGl(QWidget *parent) : QWidget(parent)
     tvTree->setCurrentItem(tvTree->topLevelItem(0));
     FormatGridColumns(grid, 1, 1);
     ApplyCustomFieldCaptions(grid);
-    panels[3]->setText(systemOptions().CompanyName + QStringLiteral("  "));
     updateButtons();
     tvTree->setFocus();
 }
@@ -306,30 +284,22 @@ void TFrmGoodGl::changeType()
 
 void TFrmGoodGl::moveFirst()
 {
-    if (!rows->isEmpty())
-        rows->setCurrent(0);
-    updateButtons();
+    m_nav->moveFirst();
 }
 
 void TFrmGoodGl::movePrior()
 {
-    if (rows->current() > 0)
-        rows->setCurrent(rows->current() - 1);
-    updateButtons();
+    m_nav->movePrior();
 }
 
 void TFrmGoodGl::moveNext()
 {
-    if (rows->current() + 1 < rows->count())
-        rows->setCurrent(rows->current() + 1);
-    updateButtons();
+    m_nav->moveNext();
 }
 
 void TFrmGoodGl::moveLast()
 {
-    if (!rows->isEmpty())
-        rows->setCurrent(rows->count() - 1);
-    updateButtons();
+    m_nav->moveLast();
 }
 
 QString TFrmGoodGl::templateName() const
@@ -362,56 +332,8 @@ void TFrmGoodGl::updateButtons()
     tbEdit->setEnabled(super || who.Edit);
     tbDel->setEnabled(super || who.Del);
     tbSet->setEnabled(super || who.Set);
-    const int row = rows->current();
-    const int count = rows->count();
-    tbFirst->setEnabled(count > 0 && row > 0);
-    tbPrior->setEnabled(count > 0 && row > 0);
-    tbNext->setEnabled(count > 0 && row < count - 1);
-    tbLast->setEnabled(count > 0 && row < count - 1);
-}
-
-bool TFrmGoodGl::runKey(int key, Qt::KeyboardModifiers modifiers)
-{
-    auto run = [](QAction *a) {
-        if (a->isEnabled())
-            a->trigger();
-        return true;
-    };
-    if (modifiers == Qt::ControlModifier) {
-        if (key == Qt::Key_A)
-            return run(tbNew);
-        if (key == Qt::Key_E)
-            return run(tbEdit);
-        return false;
-    }
-    if (modifiers != Qt::NoModifier && modifiers != Qt::KeypadModifier)
-        return false;
-    switch (key) {
-    case Qt::Key_Escape: close(); return true;
-    case Qt::Key_PageUp: return run(tbPrior);
-    case Qt::Key_PageDown: return run(tbNext);
-    case Qt::Key_Home: return run(tbFirst);
-    case Qt::Key_End: return run(tbLast);
-    case Qt::Key_Delete: return run(tbDel);
-    default: return false;
-    }
-}
-
-void TFrmGoodGl::gridKey(QKeyEvent *event)
-{
-    if (!grid->isEditing() && runKey(event->key(), event->modifiers()))
-        event->accept();
-}
-
-void TFrmGoodGl::keyPressEvent(QKeyEvent *event)
-{
-    if (runKey(event->key(), event->modifiers()))
-        return;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        focusNextChild();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (m_nav)
+        m_nav->followCurrent();
 }
 
 } // namespace tarvik

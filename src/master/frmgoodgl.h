@@ -1,6 +1,6 @@
 #pragma once
 
-#include "master/sqlstatement.h"
+#include "data/sqlstatement.h"
 
 #include <QWidget>
 
@@ -21,6 +21,8 @@ class QTreeWidget;
 namespace tarvik {
 
 class DataGrid;
+class ListNavigator;
+class ListWindowKeys;
 class RowSet;
 
 // "原材料管理": the raw material list with its category tree and search bar.
@@ -51,17 +53,17 @@ public:
     void updateButtons();
 
     QToolBar *ToolBar1 = nullptr;
-    QAction *tbNew = nullptr;
-    QAction *tbEdit = nullptr;
-    QAction *tbDel = nullptr;
-    QAction *tbFirst = nullptr;
-    QAction *tbPrior = nullptr;
-    QAction *tbNext = nullptr;
-    QAction *tbLast = nullptr;
-    QAction *tbPrint = nullptr;
-    QAction *tbSet = nullptr;
-    QAction *tbExport = nullptr;
-    QAction *tbExit = nullptr;
+    QToolButton *tbNew = nullptr;
+    QToolButton *tbEdit = nullptr;
+    QToolButton *tbDel = nullptr;
+    QToolButton *tbFirst = nullptr;
+    QToolButton *tbPrior = nullptr;
+    QToolButton *tbNext = nullptr;
+    QToolButton *tbLast = nullptr;
+    QToolButton *tbPrint = nullptr;
+    QToolButton *tbSet = nullptr;
+    QToolButton *tbExport = nullptr;
+    QToolButton *tbExit = nullptr;
     QComboBox *ComboBox1 = nullptr;
     QLineEdit *Edit1 = nullptr;
     QPushButton *sbFind = nullptr;
@@ -75,14 +77,11 @@ public:
     QStatusBar *statusBar = nullptr;
     std::array<QLabel *, 4> panels{};
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
-    void gridKey(QKeyEvent *event);
-    bool runKey(int key, Qt::KeyboardModifiers modifiers);
     void openEditor(bool isNew);
 
+    ListNavigator *m_nav = nullptr;
+    ListWindowKeys *m_keys = nullptr;
     bool m_searched = false;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/database.h"
-#include "master/sqlstatement.h"
+#include "data/sqlstatement.h"
 
 #include <QDate>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "data/database.h"
 #include "data/result.h"
-#include "master/sqlstatement.h"
+#include "data/sqlstatement.h"
 
 #include <QString>
 #include <QStringList>

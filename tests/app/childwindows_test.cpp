@@ -124,8 +124,8 @@ TEST_P(ChildWindowTest, every_screen_closes_its_frame_whichever_way_it_is_closed
             EXPECT_TRUE(windowList().isEmpty()) << windowList().join(QLatin1Char(',')).toStdString();
         }
     }
-    // The list, material and bill screens are among them.
-    for (int code : {201, 202, 206, 207, 303, 304})
+    // The list, material, bill and query screens are among them.
+    for (int code : {201, 202, 206, 207, 303, 304, 402, 404, 406, 412, 501, 502, 503, 505, 508, 509})
         EXPECT_TRUE(childScreens.contains(code)) << code;
     EXPECT_TRUE(m_prompts.shown.isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
 }

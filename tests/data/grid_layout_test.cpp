@@ -209,11 +209,18 @@ TEST_P(GridLayoutTest, init_seeds_every_designed_layout_as_its_file_says)
         ASSERT_EQ(fileLines.takeFirst().trimmed(),
                   QStringLiteral("field\tcaption\twidth\tvisible\treadonly\talign\tformat\tfooterValue\tfooterType"));
         QList<QStringList> expected;
+        // A query grid's columns computed by its statement are named on a "# computed:" line.
+        QSet<QString> computed;
         for (QString line : fileLines) {
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
-            if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+            if (line.startsWith(QLatin1String("# computed:"))) {
+                const QString names = line.mid(11).section(QLatin1Char('('), 0, 0);
+                for (const QString &name : names.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    computed.insert(name.toLower());
+            } else if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#'))) {
                 expected << line.split(QLatin1Char('\t'));
+            }
         }
         ASSERT_FALSE(expected.isEmpty());
 
@@ -241,7 +248,8 @@ TEST_P(GridLayoutTest, init_seeds_every_designed_layout_as_its_file_says)
             EXPECT_EQ(q->value(8).toString(), cell.value(7));
             EXPECT_EQ(q->value(9).toInt(), cell.value(8).toInt());
             // A misspelt field would silently drop its column when the layout loads.
-            EXPECT_TRUE(schemaColumns.contains(field.toLower())) << "no column of the schema is called " << field.toStdString();
+            EXPECT_TRUE(schemaColumns.contains(field.toLower()) || computed.contains(field.toLower()))
+                << "no column of the schema is called " << field.toStdString();
             EXPECT_FALSE(seen.contains(field.toLower())) << "a field twice in one grid";
             seen.insert(field.toLower());
             EXPECT_GT(cell.value(2).toInt(), 0) << "width";

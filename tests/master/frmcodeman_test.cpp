@@ -7,7 +7,7 @@
 #include "support/testdb.h"
 #include "printers.h"
 
-#include <QAction>
+#include <QToolButton>
 #include <QTabBar>
 
 using namespace tarvik;
@@ -31,7 +31,7 @@ TEST_P(CodeManTest, browse_and_edit_states_switch_buttons_tabs_and_grid)
     EXPECT_EQ(w.grid->column(0).title, "业 务 员");
     EXPECT_EQ(w.tabs->count(), 10);
     auto browse = [&](bool yes) {
-        for (QAction *a : {w.tbNew, w.tbEdit, w.tbDel, w.tbExit, w.tbRefresh, w.tbPrint})
+        for (QToolButton *a : {w.tbNew, w.tbEdit, w.tbDel, w.tbExit, w.tbRefresh, w.tbPrint})
             EXPECT_EQ(a->isEnabled(), yes) << a->text().toStdString();
         EXPECT_EQ(w.tbSave->isEnabled(), !yes);
         EXPECT_EQ(w.tbCancel->isEnabled(), !yes);

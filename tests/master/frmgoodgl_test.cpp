@@ -16,6 +16,7 @@
 #include "support/testdb.h"
 #include "printers.h"
 
+#include <QToolButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 // tarvik-admin: creates Tarvik databases (SQLite or PostgreSQL) and fills demo data.
+#include "admin/options/optionsstore.h"
 #include "bills/billdemo.h"
 #include "data/database.h"
 #include "data/dmdata.h"
@@ -6,6 +7,8 @@
 #include "master/demo.h"
 #include "master/demo_partners.h"
 #include "production/productiondemo.h"
+#include "reports/queryexport.h"
+#include "data/session.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -25,7 +28,10 @@ void usage(QTextStream &err)
            "  tarvik-admin demo --sqlite PATH     向数据库写入演示数据\n"
            "  tarvik-admin demo --pg URI\n"
            "  tarvik-admin upgrade --sqlite PATH  把旧版本建的数据库的索引和导入字段对应改成现在的样子\n"
-           "  tarvik-admin upgrade --pg URI\n";
+           "  tarvik-admin upgrade --pg URI\n"
+           "  tarvik-admin report --list          列出全部查询统计窗口及其查询条件\n"
+           "  tarvik-admin report 窗口 (--sqlite PATH | --pg URI) [--set 条件=值 ...] --out 文件.csv|文件.xlsx\n"
+           "                                      不打开窗口运行一个查询统计窗口，结果按窗口的列写成 CSV 或 xlsx\n";
     err.flush();
 }
 
@@ -89,6 +95,132 @@ int runDemo(const QString &target, QTextStream &out, QTextStream &err)
     return failed;
 }
 
+QString kindText(const reports::FilterDef &f)
+{
+    switch (f.kind) {
+    case reports::FilterKind::Date: return QStringLiteral("日期 yyyy-MM-dd，不给即不限");
+    case reports::FilterKind::Radio: {
+        QStringList options;
+        for (int i = 0; i < f.options.size(); ++i)
+            options << QStringLiteral("%1=%2").arg(i).arg(f.options[i]);
+        return QStringLiteral("选项 ") + options.join(QStringLiteral(" "));
+    }
+    case reports::FilterKind::SubType: return QStringLiteral("单据类型");
+    case reports::FilterKind::Check: return QStringLiteral("勾选 1，不勾选 0");
+    case reports::FilterKind::Chooser:
+        return f.chooser == reports::ChooserKind::MaterialCategory || f.chooser == reports::ChooserKind::ProductCategory
+            ? QStringLiteral("类型，如 钢材/圆钢")
+            : QStringLiteral("文字");
+    default: return QStringLiteral("文字");
+    }
+}
+
+void listReports(QTextStream &out)
+{
+    for (const reports::QueryDescription *d : reports::queryScreens()) {
+        out << d->className << "  " << d->caption << '\n';
+        for (const reports::FilterDef &f : d->filters) {
+            QString caption = f.caption;
+            if (f.kind == reports::FilterKind::Date)
+                caption = d->dateCaption + f.caption;
+            out << "    --set " << f.name << "=...  " << caption.remove(QLatin1Char(' ')) << "（" << kindText(f) << "）\n";
+        }
+    }
+}
+
+// The filters of "--set NAME=VALUE": dates as yyyy-MM-dd, radio groups by the number or the caption of the choice.
+bool parseFilters(const reports::QueryDescription &d, const QStringList &args, reports::FilterValues &values,
+                  QTextStream &err)
+{
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != QLatin1String("--set"))
+            continue;
+        const QString pair = args[i + 1];
+        const int eq = int(pair.indexOf(QLatin1Char('=')));
+        const reports::FilterDef *f = eq > 0 ? d.filter(pair.left(eq)) : nullptr;
+        if (!f) {
+            err << "“" << d.className << "”没有查询条件“" << pair.left(eq) << "”。可用的条件见 tarvik-admin report --list\n";
+            return false;
+        }
+        const QString value = pair.mid(eq + 1);
+        if (f->kind == reports::FilterKind::Date) {
+            const QDate date = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+            if (!date.isValid()) {
+                err << "条件 " << f->name << " 的日期“" << value << "”不对，应写成 yyyy-MM-dd\n";
+                return false;
+            }
+            values.set(f->name, date);
+        } else if (f->kind == reports::FilterKind::Radio) {
+            bool number = false;
+            int choice = value.toInt(&number);
+            if (!number) {
+                choice = -1;
+                for (int o = 0; o < f->options.size(); ++o)
+                    if (QString(f->options[o]).remove(QLatin1Char(' ')) == QString(value).remove(QLatin1Char(' ')))
+                        choice = o;
+            }
+            if (choice < 0 || choice >= f->options.size()) {
+                err << "条件 " << f->name << " 只能是 0 到 " << f->options.size() - 1 << " 或选项的名称\n";
+                return false;
+            }
+            values.set(f->name, choice);
+        } else {
+            values.set(f->name, value);
+        }
+    }
+    return true;
+}
+
+int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.contains(QLatin1String("--list"))) {
+        listReports(out);
+        return 0;
+    }
+    const QString name = args.value(2);
+    const reports::QueryDescription *d = reports::findQueryScreen(name);
+    if (!d) {
+        err << "没有名为“" << name << "”的查询统计窗口。tarvik-admin report --list 列出全部窗口。\n";
+        return 2;
+    }
+    QString file;
+    for (int i = 3; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--out"))
+            file = args[i + 1];
+    const QString target = targetFrom(args, 3, err);
+    if (target.isEmpty() || file.isEmpty()) {
+        if (file.isEmpty())
+            usage(err);
+        return 2;
+    }
+    reports::FilterValues values;
+    if (!parseFilters(*d, args, values, err))
+        return 2;
+    auto opened = Database::open(target);
+    if (!opened) {
+        err << opened.error().message << '\n' << opened.error().detail << '\n';
+        return 1;
+    }
+    TdmData dm(std::move(*opened));
+    dmData = &dm;
+    // As the super user sees the screen: prices, the company and the formats of the database.
+    loginContext().OperCode = QStringLiteral("000");
+    loginContext().Price = true;
+    if (auto r = admin::OptionsStore(dm.db()).loadOptions(systemOptions()); !r) {
+        err << r.error().message << '\n' << r.error().detail << '\n';
+        return 1;
+    }
+    dm.BuildDisplayFormats();
+    auto written = reports::writeQueryReport(*d, dm.db(), values, file);
+    dmData = nullptr;
+    if (!written) {
+        err << written.error().message << '\n' << written.error().detail << '\n';
+        return 1;
+    }
+    out << d->caption << "：" << *written << " 行写入 " << file << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -139,6 +271,8 @@ int main(int argc, char **argv)
         out << (done->isEmpty() ? "数据库已是最新的，无需升级。\n" : "数据库已升级。\n");
         return 0;
     }
+    if (command == QLatin1String("report"))
+        return runReport(args, out, err);
     if (command == QLatin1String("demo")) {
         const QString target = targetFrom(args, 2, err);
         if (target.isEmpty())

@@ -46,6 +46,16 @@ QStringList textsOf(const QList<ExportCell> &cells)
     return line;
 }
 
+QString rowsFailed(const ExportTable &t)
+{
+    return t.rowFailure ? t.rowFailure() : QString();
+}
+
+Error readFailed(const QString &detail)
+{
+    return makeError(QStringLiteral("读取要导出的数据失败，请检查数据连接... "), detail);
+}
+
 // Every line of the table as texts: titles, rows (made one at a time), footer.
 // Stops when `fn` returns false.
 template <typename Fn>
@@ -284,6 +294,8 @@ Result<void> writeTextExport(const ExportTable &t, const QString &file, ExportFo
         text += htmlTail(t);
     else if (format == ExportFormat::Rtf)
         text += QStringLiteral("\\pard\\par\r\n}\r\n");
+    if (const QString failed = rowsFailed(t); !failed.isEmpty())
+        return readFailed(failed); // the temporary file is dropped
     return out.finish();
 }
 
@@ -453,6 +465,11 @@ Result<void> writeXlsx(const ExportTable &t, const QString &file)
             err = writeCell(wb, ws, row, c, t.footer[c], t.alignments.value(c), true);
         if (err)
             return writeFailed(file, lxwMessage(err)); // the workbook and the temporary file are dropped
+        if (const QString failed = rowsFailed(t); !failed.isEmpty()) {
+            (void)wb.close();
+            QFile::remove(tmpPath);
+            return readFailed(failed);
+        }
         err = wb.close();
     }
     if (err) {

@@ -3,6 +3,7 @@
 #include "data/export/exportwriters.h"
 #include "data/grid/datagrid.h"
 #include "data/prompts.h"
+#include "data/rowsource.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,12 +22,38 @@ ExportTable exportTableFromGrid(const DataGrid &grid)
         t.widths << col.width;
     }
     t.rowCount = grid.rowCount();
-    t.row = [&grid, cols](int r) {
+    const RowSource *source = grid.rowSource();
+    QList<int> fields; // each shown column's field in the rows
+    for (int c : cols)
+        fields << (source ? source->fieldIndex(grid.column(c).field) : -1);
+    // Rows are asked for in order; an earlier row starts the cursor again.
+    struct Reading {
+        std::unique_ptr<RowCursor> cursor;
+        int at = -1;
+        bool ended = false;
+    };
+    auto reading = std::make_shared<Reading>();
+    t.row = [&grid, cols, fields, source, reading](int r) {
+        if (source && (!reading->cursor || r <= reading->at)) {
+            reading->cursor = source->cursor();
+            reading->at = -1;
+            reading->ended = false;
+        }
+        while (reading->cursor && !reading->ended && reading->at < r) {
+            reading->ended = !reading->cursor->next();
+            ++reading->at;
+        }
+        const bool have = reading->cursor && !reading->ended;
         QList<ExportCell> line;
         line.reserve(cols.size());
-        for (int c : cols)
-            line.append({grid.displayText(r, c), grid.value(r, c), grid.column(c).displayFormat});
+        for (int i = 0; i < cols.size(); ++i) {
+            const QVariant v = have && fields[i] >= 0 ? reading->cursor->value(fields[i]) : QVariant();
+            line.append({grid.displayTextOf(cols[i], v), v, grid.column(cols[i]).displayFormat});
+        }
         return line;
+    };
+    t.rowFailure = [reading] {
+        return reading->cursor && reading->cursor->failed() ? reading->cursor->failure() : QString();
     };
     if (grid.hasFooter()) {
         for (int c : cols) {

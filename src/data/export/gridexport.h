@@ -43,10 +43,14 @@ struct ExportTable {
     std::function<QList<ExportCell>(int row)> row;
     QList<ExportCell> footer;        // empty when the grid has no footer
     QString name;                    // sheet name / document title
+    // Asked once the rows are written: a failure to read them (the database of a paged
+    // result), which makes the export fail instead of leaving a file with rows missing.
+    std::function<QString()> rowFailure;
 };
 
-// The table reads the grid's rows while it is written: the grid must outlive it
-// and stay unchanged until then.
+// The table reads the grid's rows while it is written, once each, first to last,
+// through a cursor of the grid's rows (a paged result streams them from the database):
+// the grid must outlive it and stay unchanged until then.
 ExportTable exportTableFromGrid(const DataGrid &grid);
 
 // The format of a 1-based filter index (out of range gives the workbook).

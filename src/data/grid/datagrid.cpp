@@ -4,6 +4,7 @@
 #include "data/grid/griddelegate.h"
 #include "data/grid/rowsetmodel.h"
 #include "data/rowset.h"
+#include "data/rowsource.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -225,11 +226,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnGeometry();
-        onRowSetCurrentChanged(rowSet() ? rowSet()->current() : -1);
+        onRowSetCurrentChanged(rowSource() ? rowSource()->current() : -1);
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (rowSet())
-            onRowSetCurrentChanged(rowSet()->current());
+        if (rowSource())
+            onRowSetCurrentChanged(rowSource()->current());
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onViewCurrentChanged);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -261,14 +262,19 @@ QHeaderView *DataGrid::header() const
     return m_view->horizontalHeader();
 }
 
-void DataGrid::setRowSet(RowSet *set)
+void DataGrid::setRowSet(RowSource *set)
 {
-    if (RowSet *old = m_model->rowSet())
+    if (RowSource *old = m_model->rowSource())
         disconnect(old, nullptr, this, nullptr);
     m_model->setRowSet(set);
     if (set)
-        connect(set, &RowSet::currentChanged, this, &DataGrid::onRowSetCurrentChanged);
+        connect(set, &RowSource::currentChanged, this, &DataGrid::onRowSetCurrentChanged);
     onRowSetCurrentChanged(set ? set->current() : -1);
+}
+
+RowSource *DataGrid::rowSource() const
+{
+    return m_model->rowSource();
 }
 
 RowSet *DataGrid::rowSet() const
@@ -533,14 +539,14 @@ int DataGrid::rowCount() const
 
 int DataGrid::currentRow() const
 {
-    if (RowSet *s = rowSet())
+    if (RowSource *s = rowSource())
         return s->current();
     return -1;
 }
 
 void DataGrid::setCurrentRow(int row)
 {
-    if (RowSet *s = rowSet())
+    if (RowSource *s = rowSource())
         s->setCurrent(row);
 }
 
@@ -623,7 +629,7 @@ void DataGrid::onViewCurrentChanged()
     }
     if (m_syncing)
         return;
-    RowSet *s = rowSet();
+    RowSource *s = rowSource();
     if (s && s->current() != idx.row()) {
         m_syncing = true;
         s->setCurrent(idx.row());
@@ -717,19 +723,11 @@ void DataGrid::handleEnter()
 
 double DataGrid::fieldSum(const QString &field) const
 {
-    RowSet *s = rowSet();
+    RowSource *s = rowSource();
     if (!s)
         return 0.0;
     const int f = s->fieldIndex(field);
-    if (f < 0)
-        return 0.0;
-    double sum = 0.0;
-    for (int r = 0; r < s->count(); ++r) {
-        const QVariant v = s->value(r, f);
-        if (!v.isNull())
-            sum += v.toDouble();
-    }
-    return sum;
+    return f < 0 ? 0.0 : s->sum(f);
 }
 
 double DataGrid::footerValue(const QString &field) const
@@ -803,9 +801,24 @@ void DataGrid::setFieldDisplay(const QString &field, std::function<QString(const
     m_model->setFieldDisplay(field, std::move(text));
 }
 
+void DataGrid::setFieldText(const QString &field, std::function<QString(const QVariant &)> text)
+{
+    m_model->setFieldText(field, std::move(text));
+}
+
+std::function<QString(const QVariant &)> DataGrid::fieldText(const QString &field) const
+{
+    return m_model->fieldText(field);
+}
+
 QString DataGrid::displayText(int row, int column) const
 {
     return m_model->displayText(row, column);
+}
+
+QString DataGrid::displayTextOf(int column, const QVariant &value) const
+{
+    return m_model->textOf(column, value);
 }
 
 Qt::Alignment DataGrid::cellAlignment(int column) const

@@ -13,13 +13,15 @@ class QHeaderView;
 namespace tarvik {
 
 class RowSet;
+class RowSource;
 class RowSetModel;
 class GridDelegate;
 class GridFooter;
 class GridView;
 
-// The data grid of every list, query and bill screen: a table over a RowSet
-// with one footer row under it (static texts or running sums over all rows).
+// The data grid of every list, query and bill screen: a table over a RowSet (or
+// the paged result of a query screen) with one footer row under it (static texts or
+// sums over all rows, which a paged result takes from the database).
 // Columns are kept in display order: dragging a title moves the column.
 class DataGrid : public QWidget {
     Q_OBJECT
@@ -27,8 +29,9 @@ public:
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
 
-    void setRowSet(RowSet *set);
-    RowSet *rowSet() const;
+    void setRowSet(RowSource *set);
+    RowSource *rowSource() const;
+    RowSet *rowSet() const; // the rows when they are a RowSet (editable grids)
 
     // Columns, in display order.
     const QVector<GridColumn> &columns() const;
@@ -93,6 +96,9 @@ public:
     // How the cells of a field read on screen, whatever column shows it now or later (a
     // category path as "钢材 / 圆钢"); values, sorting, printing and export keep the stored text.
     void setFieldDisplay(const QString &field, std::function<QString(const QVariant &)> text);
+    // How the values of a field read everywhere: on screen, in exports and in printed lists.
+    void setFieldText(const QString &field, std::function<QString(const QVariant &)> text);
+    std::function<QString(const QVariant &)> fieldText(const QString &field) const;
 
     // Per-cell colours.
     void setCellStyle(CellStyleFn fn);
@@ -101,6 +107,7 @@ public:
     // What is shown, for export and printing.
     QVariant value(int row, int column) const;
     QString displayText(int row, int column) const;
+    QString displayTextOf(int column, const QVariant &value) const; // a value of this column as shown
     Qt::Alignment cellAlignment(int column) const;
     QList<int> shownColumns() const; // visible columns in display order
     QStringList shownTitles() const;

@@ -62,7 +62,7 @@ bool LoadGridLayout(DataGrid *grid, const QString &gridName)
         return false;
     }
     // Columns whose field the open RowSet lacks would show nothing and could not be edited.
-    RowSet *set = grid->rowSet();
+    RowSource *set = grid->rowSource();
     const bool knowsFields = set && set->isOpen() && set->fieldCount() > 0;
     QVector<GridColumn> cols;
     while (q->next()) {
@@ -154,6 +154,30 @@ bool ChooseGridColumns(DataGrid *grid)
     return true;
 }
 
+QString columnFormatFor(const QString &field, int mode)
+{
+    const SystemOptions &o = systemOptions();
+    const QString f = field.toLower();
+    QString fmt;
+    if (mode == 1) {
+        // Tests in this order: a later match wins.
+        if (f.contains(QLatin1String("_rate")))
+            fmt = o.AmountFormat;
+        if (f.contains(QLatin1String("_price")))
+            fmt = o.PriceFormat;
+        if (f.contains(QLatin1String("totalprice")) || f.contains(QLatin1String("cbprice")))
+            fmt = o.TotalFormat;
+        if (f.contains(QLatin1String("amount")))
+            fmt = o.AmountFormat;
+    } else if (mode == 3) {
+        if (f.contains(QLatin1String("price")))
+            fmt = o.TotalFormat;
+        if (f.contains(QLatin1String("amount")))
+            fmt = o.AmountFormat;
+    }
+    return fmt;
+}
+
 bool FormatGridColumns(DataGrid *grid, int mode, int priceMode)
 {
     if (!grid)
@@ -166,20 +190,10 @@ bool FormatGridColumns(DataGrid *grid, int mode, int priceMode)
     bool ok = true;
     switch (mode) {
     case 1:
-        for (int i = 0; i < grid->columnCount(); ++i) {
-            const QString f = grid->column(i).field.toLower();
-            QString fmt;
-            if (f.contains(QLatin1String("_rate")))
-                fmt = o.AmountFormat;
-            if (f.contains(QLatin1String("_price")))
-                fmt = o.PriceFormat;
-            if (f.contains(QLatin1String("totalprice")) || f.contains(QLatin1String("cbprice")))
-                fmt = o.TotalFormat;
-            if (f.contains(QLatin1String("amount")))
-                fmt = o.AmountFormat;
-            if (!fmt.isNull())
+    case 3:
+        for (int i = 0; i < grid->columnCount(); ++i)
+            if (const QString fmt = columnFormatFor(grid->column(i).field, mode); !fmt.isNull())
                 setFormat(i, fmt);
-        }
         break;
     case 2: {
         const std::pair<const char *, QString> wanted[] = {{"f_amount", o.AmountFormat}, {"f_totalprice", o.TotalFormat}};
@@ -195,18 +209,6 @@ bool FormatGridColumns(DataGrid *grid, int mode, int priceMode)
         }
         break;
     }
-    case 3:
-        for (int i = 0; i < grid->columnCount(); ++i) {
-            const QString f = grid->column(i).field.toLower();
-            QString fmt;
-            if (f.contains(QLatin1String("price")))
-                fmt = o.TotalFormat;
-            if (f.contains(QLatin1String("amount")))
-                fmt = o.AmountFormat;
-            if (!fmt.isNull())
-                setFormat(i, fmt);
-        }
-        break;
     default:
         break;
     }
@@ -311,11 +313,11 @@ GridMenu InstallGridMenu(DataGrid *grid, const QString &gridName)
     return m;
 }
 
-void SortGridByTitle(DataGrid *grid, int column, SortGroup group, RowSet *target)
+void SortGridByTitle(DataGrid *grid, int column, SortGroup group, RowSource *target)
 {
     if (!grid || column < 0 || column >= grid->columnCount())
         return;
-    RowSet *set = target ? target : grid->rowSet();
+    RowSource *set = target ? target : grid->rowSource();
     if (!set || !set->isOpen())
         return;
     const SortMarker marker = grid->column(column).sortMarker == SortMarker::Up ? SortMarker::Down : SortMarker::Up;
@@ -331,11 +333,11 @@ void SortGridByTitle(DataGrid *grid, int column, SortGroup group, RowSet *target
     set->sort(f, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void InstallTitleSort(DataGrid *grid, SortGroup group, RowSet *target)
+void InstallTitleSort(DataGrid *grid, SortGroup group, RowSource *target)
 {
     if (!grid)
         return;
-    QPointer<RowSet> t(target);
+    QPointer<RowSource> t(target);
     const bool own = target == nullptr;
     QObject::connect(grid, &DataGrid::titleClicked, grid, [grid, group, t, own](int column) {
         if (!own && !t)

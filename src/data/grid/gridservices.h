@@ -12,6 +12,7 @@ namespace tarvik {
 
 class DataGrid;
 class RowSet;
+class RowSource;
 
 // The grid services of the data module. Layouts live in cfg_Grid, one row per
 // column of a named grid (names compared without regard to case); statements
@@ -40,6 +41,8 @@ bool ChooseGridColumns(DataGrid *grid);
 // Mode 2 without an f_amount or f_totalprice column reports it and returns false
 // (the other formats and the price removal still apply).
 bool FormatGridColumns(DataGrid *grid, int mode, int priceMode);
+// The picture FormatGridColumns gives a column of this field in mode 1 or 3 (a null string: none).
+QString columnFormatFor(const QString &field, int mode);
 
 // Titles and visibility of F_ZF1..F_ZF5, F_SZ1..F_SZ3, F_RQ1..F_RQ3 from the
 // custom captions; stops at the first of them the grid lacks.
@@ -71,7 +74,7 @@ GridMenu InstallGridMenu(DataGrid *grid, const QString &gridName);
 // containing "mem") are never sorted, their marker still changes. `target` is
 // the RowSet to sort (the grid's own when null); nothing happens while it is closed.
 enum class SortGroup { A, B };
-void SortGridByTitle(DataGrid *grid, int column, SortGroup group, RowSet *target = nullptr);
-void InstallTitleSort(DataGrid *grid, SortGroup group, RowSet *target = nullptr);
+void SortGridByTitle(DataGrid *grid, int column, SortGroup group, RowSource *target = nullptr);
+void InstallTitleSort(DataGrid *grid, SortGroup group, RowSource *target = nullptr);
 
 } // namespace tarvik

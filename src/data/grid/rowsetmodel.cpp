@@ -38,7 +38,12 @@ CellStyle CellStyle::redOnButtonFace()
 
 RowSetModel::RowSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void RowSetModel::setRowSet(RowSet *set)
+RowSet *RowSetModel::rowSet() const
+{
+    return qobject_cast<RowSet *>(m_set.data());
+}
+
+void RowSetModel::setRowSet(RowSource *set)
 {
     if (m_set == set)
         return;
@@ -47,10 +52,10 @@ void RowSetModel::setRowSet(RowSet *set)
         disconnect(m_set, nullptr, this, nullptr);
     m_set = set;
     if (m_set) {
-        connect(m_set, &RowSet::reset, this, &RowSetModel::onReset);
-        connect(m_set, &RowSet::rowInserted, this, &RowSetModel::onRowInserted);
-        connect(m_set, &RowSet::rowRemoved, this, &RowSetModel::onRowRemoved);
-        connect(m_set, &RowSet::valueChanged, this, &RowSetModel::onValueChanged);
+        connect(m_set, &RowSource::reset, this, &RowSetModel::onReset);
+        connect(m_set, &RowSource::rowInserted, this, &RowSetModel::onRowInserted);
+        connect(m_set, &RowSource::rowRemoved, this, &RowSetModel::onRowRemoved);
+        connect(m_set, &RowSource::valueChanged, this, &RowSetModel::onValueChanged);
         connect(m_set, &QObject::destroyed, this, [this] {
             beginResetModel();
             m_set = nullptr;
@@ -119,6 +124,16 @@ void RowSetModel::setFieldDisplay(const QString &field, FieldTextFn fn)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
+void RowSetModel::setFieldText(const QString &field, FieldTextFn fn)
+{
+    if (fn)
+        m_valueText.insert(field.toLower(), std::move(fn));
+    else
+        m_valueText.remove(field.toLower());
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
 int RowSetModel::fieldOf(int column) const
 {
     return m_fieldIndex.value(column, -1);
@@ -156,12 +171,24 @@ bool RowSetModel::isCheckColumn(int column) const
 
 QString RowSetModel::displayText(int row, int column) const
 {
+    return textOf(column, value(row, column));
+}
+
+QString RowSetModel::textOf(int column, const QVariant &v) const
+{
     if (column < 0 || column >= m_columns.size())
         return {};
-    const QVariant v = value(row, column);
-    if (isCheckColumn(column) || v.metaType().id() == QMetaType::Bool)
+    if (!m_valueText.isEmpty())
+        if (const FieldTextFn fn = m_valueText.value(m_columns[column].field.toLower()))
+            return fn(v);
+    return gridCellText(m_columns[column], v);
+}
+
+QString gridCellText(const GridColumn &column, const QVariant &v)
+{
+    if (column.checkBox || v.metaType().id() == QMetaType::Bool)
         return v.isNull() ? QString() : (v.toBool() ? QStringLiteral("是") : QStringLiteral("否"));
-    return formatDisplay(v, m_columns[column].displayFormat);
+    return formatDisplay(v, column.displayFormat);
 }
 
 Qt::Alignment RowSetModel::alignment(int column) const
@@ -253,15 +280,16 @@ bool RowSetModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (!index.isValid() || !m_set || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     const int f = fieldOf(index.column());
-    if (f < 0)
+    RowSet *set = rowSet();
+    if (f < 0 || !set)
         return false;
     if (role == Qt::CheckStateRole) {
-        m_set->setValue(index.row(), f, QVariant(value.toInt() == Qt::Checked));
+        set->setValue(index.row(), f, QVariant(value.toInt() == Qt::Checked));
         return true;
     }
     if (role != Qt::EditRole)
         return false;
-    m_set->setValue(index.row(), f, value);
+    set->setValue(index.row(), f, value);
     return true;
 }
 
@@ -271,7 +299,8 @@ Qt::ItemFlags RowSetModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int col = index.column();
-    const bool editable = !m_readOnly && col < m_columns.size() && !m_columns[col].readOnly && fieldOf(col) >= 0;
+    const bool editable = !m_readOnly && col < m_columns.size() && !m_columns[col].readOnly && fieldOf(col) >= 0
+        && rowSet();
     if (editable)
         fl |= isCheckColumn(col) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;

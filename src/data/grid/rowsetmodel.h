@@ -11,15 +11,21 @@
 namespace tarvik {
 
 
-// A table model over a RowSet and a list of grid columns. It follows the
-// RowSet's signals; edits go through RowSet::setValue.
+// A cell's text as a grid shows it without a screen's own texts: ticks and yes/no fields "是"/"否",
+// numbers by the column's picture, day dates "yyyy-MM-dd" (absent dates empty), text as it is.
+QString gridCellText(const GridColumn &column, const QVariant &value);
+
+// A table model over the rows of a grid (a RowSet or a paged result) and a list of grid
+// columns. It follows the source's signals; edits go through RowSet::setValue (a paged
+// result is read only).
 class RowSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit RowSetModel(QObject *parent = nullptr);
 
-    void setRowSet(RowSet *set);
-    RowSet *rowSet() const { return m_set; }
+    void setRowSet(RowSource *set);
+    RowSource *rowSource() const { return m_set; }
+    RowSet *rowSet() const; // the source when it is a RowSet
 
     const QVector<GridColumn> &columns() const { return m_columns; }
     void setColumns(const QVector<GridColumn> &columns);
@@ -34,11 +40,17 @@ public:
     // what is edited, sorted, printed and exported stay as stored.
     using FieldTextFn = std::function<QString(const QVariant &)>;
     void setFieldDisplay(const QString &field, FieldTextFn fn);
+    // What the values of a field read as everywhere: on screen, exported and printed ("单据类型":
+    // "原材料入库" for 1). Empty: the value formatted.
+    void setFieldText(const QString &field, FieldTextFn fn);
+    FieldTextFn fieldText(const QString &field) const { return m_valueText.value(field.toLower()); }
     void setCellStyle(CellStyleFn fn);
     CellStyle cellStyle(int row, int column) const;
 
     QVariant value(int row, int column) const;
     QString displayText(int row, int column) const;
+    // The text a value of this column shows as (exports read rows through a cursor).
+    QString textOf(int column, const QVariant &value) const;
     Qt::Alignment alignment(int column) const;
     bool isCheckColumn(int column) const;
 
@@ -59,13 +71,14 @@ private:
     void onValueChanged(int row, int field);
     void rebindFields();
 
-    QPointer<RowSet> m_set;
+    QPointer<RowSource> m_set;
     QVector<GridColumn> m_columns;
     QVector<int> m_fieldIndex;
     int m_rowCount = 0; // rows announced to the views (the RowSet tells of changes after making them)
     bool m_readOnly = false;
     CellStyleFn m_style;
     QHash<QString, FieldTextFn> m_fieldText;  // by lower-case field name
+    QHash<QString, FieldTextFn> m_valueText;  // by lower-case field name
     QVector<FieldTextFn> m_columnText;        // the same by column
     mutable QVector<int> m_alignCache; // default alignments by column, -1 not yet known
 };

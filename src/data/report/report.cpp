@@ -3,6 +3,7 @@
 #include "data/report/moneymintobig.h"
 #include "data/report/reportformat.h"
 #include "data/rowset.h"
+#include "data/rowsource.h"
 #include "data/session.h"
 
 #include <QCoreApplication>
@@ -165,11 +166,78 @@ void Report::setBill(const RowSet &header, const RowSet &lines)
     invalidate();
 }
 
-void Report::setList(const RowSet &rows, const ReportColumns &columns)
+// A source's rows as a list prints them: one at a time, first to last (an earlier row starts
+// the cursor again).
+struct Report::Stream {
+    const RowSource *source = nullptr;
+    size_t count = 0;
+    int fields = 0;
+    std::unique_ptr<RowCursor> cursor;
+    size_t read = 0; // rows taken from the cursor; `row` holds the last of them
+    bool ended = false;
+    QVector<QVariant> row;
+
+    const QVector<QVariant> &rowAt(size_t i)
+    {
+        if (!cursor || i + 1 < read) {
+            cursor = source->cursor();
+            read = 0;
+            ended = false;
+        }
+        while (read <= i && !ended) {
+            if (!cursor->next()) {
+                ended = true;
+                break;
+            }
+            ++read;
+            if (read == i + 1) {
+                row.resize(fields);
+                for (int f = 0; f < fields; ++f)
+                    row[f] = cursor->value(f);
+            }
+        }
+        if (read <= i) // fewer rows than counted (changed meanwhile): blank ones
+            row = QVector<QVariant>(fields);
+        return row;
+    }
+};
+
+size_t Report::Table::size() const
+{
+    return stream ? stream->count : rows.size();
+}
+
+const QVector<QVariant> &Report::Table::at(size_t row) const
+{
+    return stream ? stream->rowAt(row) : rows[row];
+}
+
+double Report::Table::sum(int field, size_t from, size_t to) const
+{
+    if (stream && from == 0 && to >= stream->count)
+        return stream->source->sum(field);
+    double s = 0;
+    for (size_t r = from; r < to && r < size(); ++r)
+        s += reportNumber(at(r).value(field));
+    return s;
+}
+
+void Report::setList(const RowSource &rows, const ReportColumns &columns)
 {
     m_kind = Kind::List;
-    m_master = snapshot(rows, columns);
     m_detail = Table{};
+    if (const auto *set = qobject_cast<const RowSet *>(&rows)) {
+        m_master = snapshot(*set, columns);
+    } else {
+        m_master = Table{};
+        for (int f = 0; f < rows.fieldCount(); ++f)
+            m_master.fields << rows.fieldName(f);
+        m_master.columns = columns;
+        m_master.stream = std::make_shared<Stream>();
+        m_master.stream->source = &rows;
+        m_master.stream->count = size_t(std::max(rows.count(), 0));
+        m_master.stream->fields = rows.fieldCount();
+    }
     invalidate();
 }
 
@@ -200,7 +268,7 @@ void Report::setRowLimit(int rows)
 
 int Report::listRowCount() const
 {
-    return m_kind == Kind::List || m_kind == Kind::MasterDetail ? int(m_master.rows.size()) : 0;
+    return m_kind == Kind::List || m_kind == Kind::MasterDetail ? int(m_master.size()) : 0;
 }
 
 QVariant Report::variable(const QString &name) const
@@ -304,7 +372,9 @@ Node rowNode(const TableView &view, const QVector<QVariant> *values, int rowNo, 
             Node one;
             const QVariant v = values && f >= 0 ? values->value(f) : QVariant();
             if (wantText)
-                one.set(kText, Node::text(f >= 0 ? reportDisplayText(c.field, v, view.pictures[f]) : QString()));
+                one.set(kText, Node::text(f < 0 ? QString()
+                                          : c.valueText ? c.valueText(v)
+                                                   : reportDisplayText(c.field, v, view.pictures[f])));
             if (wantAlign)
                 one.set(kAlign, Node::text(alignName(c.alignment)));
             if (wantField)
@@ -316,7 +386,8 @@ Node rowNode(const TableView &view, const QVector<QVariant> *values, int rowNo, 
     return n;
 }
 
-Node sumNode(const TableView &view, const std::vector<QVector<QVariant>> &rows, size_t from, size_t to)
+template <typename Rows>
+Node sumNode(const TableView &view, const Rows &rows, size_t from, size_t to)
 {
     Node n;
     Node raw;
@@ -324,9 +395,7 @@ Node sumNode(const TableView &view, const std::vector<QVector<QVariant>> &rows, 
     for (int f = 0; f < view.fields.size(); ++f) {
         if (view.kinds[f] != FieldKind::Number)
             continue;
-        double s = 0;
-        for (size_t r = from; r < to && r < rows.size(); ++r)
-            s += reportNumber(rows[r].value(f));
+        const double s = rows.sum(f, from, to);
         const QString &field = view.fields[f];
         n.set(field, Node::text(formatNumberPicture(s, view.pictures[f])));
         raw.set(field, Node::text(formatNumberPicture(s, QString())));
@@ -337,15 +406,17 @@ Node sumNode(const TableView &view, const std::vector<QVector<QVariant>> &rows, 
     return n;
 }
 
-TableView viewOf(const QStringList &fields, const ReportColumns &columns, const std::vector<QVector<QVariant>> &rows)
+template <typename Rows>
+TableView viewOf(const QStringList &fields, const ReportColumns &columns, const Rows &rows)
 {
     TableView v{fields, columns, {}, {}, {}};
     for (int f = 0; f < fields.size(); ++f) {
         v.keys.push_back(fields[f].toLower());
         QVariant sample;
-        for (const auto &r : rows) {
-            if (!r.value(f).isNull()) {
-                sample = r.value(f);
+        // A field's kind from its first value (of the first rows: a long list is not read for it).
+        for (size_t r = 0; r < rows.size() && r < 200; ++r) {
+            if (!rows.at(r).value(f).isNull()) {
+                sample = rows.at(r).value(f);
                 break;
             }
         }
@@ -380,7 +451,8 @@ Node columnsNode(const ReportColumns &columns)
     return list;
 }
 
-Node footerNode(const TableView &view, const std::vector<QVector<QVariant>> &rows, bool *any)
+template <typename Rows>
+Node footerNode(const TableView &view, const Rows &rows, bool *any)
 {
     Node proto;
     proto.set(QStringLiteral("text"), Node::text(QString()));
@@ -391,10 +463,7 @@ Node footerNode(const TableView &view, const std::vector<QVector<QVariant>> &row
         QString text = c.footerText;
         if (c.footerSum) {
             const int f = fieldIndexOf(view.fields, c.field);
-            double s = 0;
-            if (f >= 0)
-                for (const auto &r : rows)
-                    s += reportNumber(r.value(f));
+            const double s = f >= 0 ? rows.sum(f, 0, rows.size()) : 0.0;
             text = formatNumberPicture(s, !c.footerFormat.isEmpty() ? c.footerFormat
                                               : f >= 0                  ? view.pictures[f]
                                                                         : c.displayFormat);
@@ -432,22 +501,22 @@ Node Report::build(const QSet<QString> *names, Rows rowsWanted) const
              }));
 
     // Shared: lists made on visit keep the views they need.
-    const auto masterView = std::make_shared<const TableView>(viewOf(m_master.fields, m_master.columns, m_master.rows));
-    const auto detailView = std::make_shared<const TableView>(viewOf(m_detail.fields, m_detail.columns, m_detail.rows));
+    const auto masterView = std::make_shared<const TableView>(viewOf(m_master.fields, m_master.columns, m_master));
+    const auto detailView = std::make_shared<const TableView>(viewOf(m_detail.fields, m_detail.columns, m_detail));
     const TableView &master = *masterView;
     const TableView &detail = *detailView;
-    auto listOf = [&](const TableView &view, const std::vector<QVector<QVariant>> &rows, size_t from, size_t to) {
+    const Table none;
+    auto listOf = [&](const TableView &view, const Table &rows, size_t from, size_t to) {
         Node list = Node::list(rowNode(view, nullptr, 0, wanted));
         for (size_t r = from; r < to && r < rows.size() && !shapeOnly; ++r)
-            list.append(rowNode(view, &rows[r], int(r) + 1, wanted));
+            list.append(rowNode(view, &rows.at(r), int(r) + 1, wanted));
         return list;
     };
     // The rows of a long list, made one at a time as the template prints them.
-    auto rowsOnVisit = [&](const std::shared_ptr<const TableView> &view, const std::vector<QVector<QVariant>> &rows,
-                           size_t count) {
-        const std::vector<QVector<QVariant>> *data = &rows;
+    auto rowsOnVisit = [&](const std::shared_ptr<const TableView> &view, const Table &rows, size_t count) {
+        const Table *data = &rows;
         return Node::list(rowNode(*view, nullptr, 0, wanted), std::min(count, rows.size()),
-                          [view, data, wanted](size_t r) { return rowNode(*view, &(*data)[r], int(r) + 1, wanted); });
+                          [view, data, wanted](size_t r) { return rowNode(*view, &data->at(r), int(r) + 1, wanted); });
     };
 
     switch (m_kind) {
@@ -457,8 +526,8 @@ Node Report::build(const QSet<QString> *names, Rows rowsWanted) const
     case Kind::Bill: {
         root.set(QStringLiteral("frxDM"),
                  rowNode(master, m_master.rows.empty() ? nullptr : &m_master.rows.front(), 1, wanted));
-        root.set(QStringLiteral("frxDD"), listOf(detail, m_detail.rows, 0, m_detail.rows.size()));
-        root.set(QStringLiteral("sum"), sumNode(detail, m_detail.rows, 0, m_detail.rows.size()));
+        root.set(QStringLiteral("frxDD"), listOf(detail, m_detail, 0, m_detail.size()));
+        root.set(QStringLiteral("sum"), sumNode(detail, m_detail, 0, m_detail.size()));
         root.set(QStringLiteral("lineCount"), Node::text(QString::number(m_detail.rows.size())));
 
         const size_t perPage = size_t(pageMaxRow());
@@ -472,12 +541,12 @@ Node Report::build(const QSet<QString> *names, Rows rowsWanted) const
             page.set(QStringLiteral("pageCount"), Node::text(real ? QString::number(pages) : QString()));
             page.set(QStringLiteral("isFirst"), Node::flag(real && p == 0));
             page.set(QStringLiteral("isLast"), Node::flag(real && p + 1 == pages));
-            page.set(QStringLiteral("lines"), real ? listOf(detail, m_detail.rows, from, to) : listOf(detail, {}, 0, 0));
+            page.set(QStringLiteral("lines"), real ? listOf(detail, m_detail, from, to) : listOf(detail, none, 0, 0));
             Node blanks = Node::list(Node::object());
             for (size_t b = real ? to - from : perPage; b < perPage; ++b)
                 blanks.append(Node::object());
             page.set(QStringLiteral("blankLines"), blanks);
-            page.set(QStringLiteral("pageSum"), sumNode(detail, m_detail.rows, real ? from : 0, real ? to : 0));
+            page.set(QStringLiteral("pageSum"), sumNode(detail, m_detail, real ? from : 0, real ? to : 0));
             return page;
         };
         Node pageList = Node::list(pageNode(0, false));
@@ -489,39 +558,40 @@ Node Report::build(const QSet<QString> *names, Rows rowsWanted) const
     }
     case Kind::List:
     case Kind::MasterDetail: {
-        const size_t shown = m_rowLimit > 0 ? std::min(m_master.rows.size(), size_t(m_rowLimit)) : m_master.rows.size();
-        Node rows = rowsWanted == Rows::OnVisit && m_kind == Kind::List ? rowsOnVisit(masterView, m_master.rows, shown)
-                                                                        : listOf(master, m_master.rows, 0, shown);
+        const size_t shown = m_rowLimit > 0 ? std::min(m_master.size(), size_t(m_rowLimit)) : m_master.size();
+        Node rows = rowsWanted == Rows::OnVisit && m_kind == Kind::List ? rowsOnVisit(masterView, m_master, shown)
+                                                                        : listOf(master, m_master, 0, shown);
         if (m_kind == Kind::MasterDetail) {
             const int mk = m_masterKey.isEmpty() ? -1 : fieldIndexOf(m_master.fields, m_masterKey);
             const int dk = m_detailKey.isEmpty() ? -1 : fieldIndexOf(m_detail.fields, m_detailKey);
             // Each master row gets its own detail rows (and their totals).
             Node proto = rowNode(master, nullptr, 0, wanted);
-            proto.set(QStringLiteral("frxDD"), listOf(detail, {}, 0, 0));
-            proto.set(QStringLiteral("detailSum"), sumNode(detail, {}, 0, 0));
+            proto.set(QStringLiteral("frxDD"), listOf(detail, none, 0, 0));
+            proto.set(QStringLiteral("detailSum"), sumNode(detail, none, 0, 0));
             Node linked = Node::list(proto);
             for (size_t r = 0; r < shown && !shapeOnly; ++r) {
                 Node row = rowNode(master, &m_master.rows[r], int(r) + 1, wanted);
-                std::vector<QVector<QVariant>> mine;
+                Table mine;
+                mine.fields = m_detail.fields;
                 const QString key = mk >= 0 ? m_master.rows[r].value(mk).toString() : QString();
                 for (const auto &d : m_detail.rows)
                     if (mk < 0 || dk < 0 || d.value(dk).toString() == key)
-                        mine.push_back(d);
+                        mine.rows.push_back(d);
                 row.set(QStringLiteral("frxDD"), listOf(detail, mine, 0, mine.size()));
                 row.set(QStringLiteral("detailSum"), sumNode(detail, mine, 0, mine.size()));
                 linked.append(row);
             }
             rows = linked;
-            root.set(QStringLiteral("frxDD"), listOf(detail, m_detail.rows, 0, m_detail.rows.size()));
+            root.set(QStringLiteral("frxDD"), listOf(detail, m_detail, 0, m_detail.size()));
             root.set(QStringLiteral("detailColumns"), columnsNode(m_detail.columns));
         }
         root.set(QStringLiteral("frxDM"), rows);
         root.set(QStringLiteral("columns"), columnsNode(m_master.columns));
         bool anyFooter = false;
-        root.set(QStringLiteral("footer"), footerNode(master, m_master.rows, &anyFooter));
+        root.set(QStringLiteral("footer"), footerNode(master, m_master, &anyFooter));
         root.set(QStringLiteral("hasFooter"), Node::flag(anyFooter));
-        root.set(QStringLiteral("sum"), sumNode(master, m_master.rows, 0, m_master.rows.size()));
-        root.set(QStringLiteral("rowCount"), Node::text(QString::number(m_master.rows.size())));
+        root.set(QStringLiteral("sum"), sumNode(master, m_master, 0, m_master.size()));
+        root.set(QStringLiteral("rowCount"), Node::text(QString::number(m_master.size())));
         break;
     }
     }

@@ -24,6 +24,7 @@ class QTextDocument;
 namespace tarvik {
 
 class RowSet;
+class RowSource;
 
 // Report variables: a supplier answers the names it knows and returns an
 // invalid QVariant for the others. What no supplier answers prints empty.
@@ -74,7 +75,11 @@ public:
     // A bill: "frxDM" is the current row of the header, "frxDD" the lines.
     void setBill(const RowSet &header, const RowSet &lines);
     // A list: "frxDM" is every row; columns give titles, widths, formats and footers.
-    void setList(const RowSet &rows, const ReportColumns &columns);
+    // A RowSet is copied; any other source (a query screen's paged result) is read as the
+    // template prints its rows, through a cursor, with the sums the source gives (the
+    // database's), so a long result is never copied; it must stay unchanged until the
+    // report is gone.
+    void setList(const RowSource &rows, const ReportColumns &columns);
     // A list with a detail list: every row of "frxDM" holds its own "frxDD"
     // rows (detail rows whose detailKey equals the row's masterKey); empty keys
     // give every detail row to every master row.
@@ -102,10 +107,16 @@ public:
     Output render() const;
 
 private:
+    struct Stream;
     struct Table {
         QStringList fields;
         std::vector<QVector<QVariant>> rows;
         ReportColumns columns;
+        std::shared_ptr<Stream> stream; // rows read from a source as printed (rows stays empty)
+
+        size_t size() const;
+        const QVector<QVariant> &at(size_t row) const;
+        double sum(int field, size_t from, size_t to) const;
     };
     enum class Kind { None, Bill, List, MasterDetail };
     static Table snapshot(const RowSet &set, const ReportColumns &columns, int onlyRow = -1);

@@ -21,6 +21,7 @@ ReportColumns reportColumnsOf(const DataGrid &grid)
         c.footerFormat = g.footerFormat;
         c.footerSum = g.footerKind == FooterKind::Sum;
         c.footerText = g.footerKind == FooterKind::Text ? g.footerValue : QString();
+        c.valueText = grid.fieldText(g.field);
         out << c;
     }
     return out;

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <functional>
 
 namespace tarvik {
 
@@ -17,6 +20,7 @@ struct ReportColumn {
     bool footerSum = false;
     QString footerText;
     QString footerFormat; // picture of the footer sum; empty: displayFormat
+    std::function<QString(const QVariant &)> valueText; // what a value reads as, when the grid says ("单据类型")
 
     ReportColumn() = default;
     ReportColumn(QString f, QString t, int w = 80, Qt::Alignment a = Qt::AlignLeft, QString format = {},

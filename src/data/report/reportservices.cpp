@@ -40,7 +40,7 @@ void DesignBillReport(const QString &name, const RowSet &header, const RowSet &l
     designReport(report);
 }
 
-void PrintListReport(const QString &name, const RowSet &rows, const ReportColumns &columns, ReportVariables variables)
+void PrintListReport(const QString &name, const RowSource &rows, const ReportColumns &columns, ReportVariables variables)
 {
     if (rows.isEmpty())
         return;
@@ -51,7 +51,7 @@ void PrintListReport(const QString &name, const RowSet &rows, const ReportColumn
     previewReport(report);
 }
 
-void DesignListReport(const QString &name, const RowSet &rows, const ReportColumns &columns, ReportVariables variables)
+void DesignListReport(const QString &name, const RowSource &rows, const ReportColumns &columns, ReportVariables variables)
 {
     Report report;
     report.load(name);

@@ -9,6 +9,7 @@ namespace tarvik {
 
 class CheckedDateEdit;
 class RowSet;
+class RowSource;
 
 // Printing and designing through templates Qr/<name>.html. Every request
 // sets its own variables: bills get the data module's (PageMaxRow,
@@ -24,9 +25,9 @@ void DesignBillReport(const QString &name, const RowSet &header, const RowSet &l
 
 // Previews a list: "frxDM" every row, with the columns the grid shows.
 // Nothing happens when the list is empty.
-void PrintListReport(const QString &name, const RowSet &rows, const ReportColumns &columns,
+void PrintListReport(const QString &name, const RowSource &rows, const ReportColumns &columns,
                      ReportVariables variables = {});
-void DesignListReport(const QString &name, const RowSet &rows, const ReportColumns &columns,
+void DesignListReport(const QString &name, const RowSource &rows, const ReportColumns &columns,
                       ReportVariables variables = {});
 
 // Templates with a list and a detail list (requirement lists, the product list):

@@ -10,6 +10,9 @@ struct SqlStatement {
     QString sql;
     QVariantList params;
 
+    SqlStatement() = default;
+    SqlStatement(QString text, QVariantList values = {}) : sql(std::move(text)), params(std::move(values)) {}
+
     SqlStatement &add(const QString &piece, const QVariantList &values = {})
     {
         sql += piece;

@@ -1,0 +1,328 @@
+#include "data/listwindow.h"
+
+#include "data/rowsource.h"
+#include "data/session.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+namespace tarvik {
+
+EditorKeys::EditorKeys(QWidget *form, std::function<void()> save, std::function<void()> cancel)
+    : QObject(form), m_form(form), m_save(std::move(save)), m_cancel(std::move(cancel))
+{
+    watch(form);
+}
+
+void EditorKeys::watch(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+namespace {
+
+bool insideOf(QObject *o, const QMetaObject &kind)
+{
+    for (; o; o = o->parent())
+        if (o->metaObject()->inherits(&kind))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void focusNextControl(QWidget *from)
+{
+    QWidget *form = from->window();
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if (w->window() == form && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(form) && w->isEnabled()
+            && !w->focusProxy()) {
+            // The keyboard moved the focus: buttons and boxes draw their focus mark.
+            form->setAttribute(Qt::WA_KeyboardFocusChange);
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool textBoxKeepsKey(QObject *watched, const QKeyEvent *key)
+{
+    bool textBox = qobject_cast<QLineEdit *>(watched) || qobject_cast<QAbstractSpinBox *>(watched)
+        || insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject);
+    if (auto *combo = qobject_cast<QComboBox *>(watched))
+        textBox = combo->isEditable();
+    if (!textBox)
+        return false;
+    for (QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                        QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (key->matches(k))
+            return true;
+    return false;
+}
+
+bool EditorKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_S && key->modifiers() == Qt::ControlModifier) {
+        if (m_save)
+            m_save();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        // An open drop-down or a cell being edited takes its own Esc first.
+        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
+            return false;
+        if (insideOf(watched, QAbstractItemView::staticMetaObject))
+            return false;
+        if (m_cancel)
+            m_cancel();
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)) {
+        if (insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject)
+            || insideOf(watched, QAbstractItemView::staticMetaObject))
+            return false;
+        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
+            return false;
+        if (watched != m_form && qobject_cast<QWidget *>(watched) && !qobject_cast<QAbstractButton *>(watched)) {
+            QWidget *w = static_cast<QWidget *>(watched);
+            if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+                spin->interpretText();
+            focusNextControl(w);
+            return true;
+        }
+    }
+    return false;
+}
+
+ListNavigator::ListNavigator(QAbstractButton *first, QAbstractButton *prior, QAbstractButton *next,
+                             QAbstractButton *last, QObject *parent)
+    : QObject(parent), m_first(first), m_prior(prior), m_next(next), m_last(last)
+{
+    connect(first, &QAbstractButton::clicked, this, &ListNavigator::moveFirst);
+    connect(prior, &QAbstractButton::clicked, this, &ListNavigator::movePrior);
+    connect(next, &QAbstractButton::clicked, this, &ListNavigator::moveNext);
+    connect(last, &QAbstractButton::clicked, this, &ListNavigator::moveLast);
+}
+
+void ListNavigator::enableAll()
+{
+    enable(true);
+}
+
+void ListNavigator::enable(bool enabled)
+{
+    for (QAbstractButton *b : {m_first, m_prior, m_next, m_last})
+        b->setEnabled(enabled);
+}
+
+void ListNavigator::followCurrent()
+{
+    const int row = m_set ? m_set->current() : -1;
+    const int count = m_set ? m_set->count() : 0;
+    setPair(true, count > 0 && row > 0);
+    setPair(false, count > 0 && row < count - 1);
+}
+
+void ListNavigator::setPair(bool firstPair, bool enabled)
+{
+    (firstPair ? m_first : m_next)->setEnabled(enabled);
+    (firstPair ? m_prior : m_last)->setEnabled(enabled);
+}
+
+void ListNavigator::moveFirst()
+{
+    if (m_set && !m_set->isEmpty())
+        m_set->setCurrent(0);
+    setPair(true, false);
+    setPair(false, true);
+    emit moved(m_set ? m_set->current() : -1);
+}
+
+void ListNavigator::moveLast()
+{
+    if (m_set && !m_set->isEmpty())
+        m_set->setCurrent(m_set->count() - 1);
+    setPair(false, false);
+    setPair(true, true);
+    emit moved(m_set ? m_set->current() : -1);
+}
+
+void ListNavigator::movePrior()
+{
+    if (!m_set || m_set->current() <= 0) {
+        setPair(true, false);
+        return;
+    }
+    m_set->setCurrent(m_set->current() - 1);
+    setPair(false, true);
+    emit moved(m_set->current());
+}
+
+void ListNavigator::moveNext()
+{
+    if (!m_set || m_set->current() < 0 || m_set->current() >= m_set->count() - 1) {
+        setPair(false, false);
+        return;
+    }
+    m_set->setCurrent(m_set->current() + 1);
+    setPair(true, true);
+    emit moved(m_set->current());
+}
+
+ListWindowKeys::ListWindowKeys(QWidget *form) : QObject(form), m_form(form)
+{
+    watch(form);
+}
+
+void ListWindowKeys::watch(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+void ListWindowKeys::bind(const QKeySequence &key, QAbstractButton *button, bool pressed)
+{
+    if (key.isEmpty())
+        return;
+    m_keys.insert(key[0], button);
+    m_pressed.insert(key[0], pressed);
+}
+
+void ListWindowKeys::bindEnter(QWidget *box, std::function<void()> action)
+{
+    m_enter.insert(box, std::move(action));
+}
+
+bool ListWindowKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != m_form->window())
+        return false;
+    // A cell being edited or an open drop-down keeps its keys.
+    if (insideOf(watched, QAbstractItemView::staticMetaObject) && !qobject_cast<QAbstractItemView *>(watched))
+        return false;
+    if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
+        return false;
+    const int k = key->key();
+    const bool enter = (k == Qt::Key_Return || k == Qt::Key_Enter)
+        && (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier);
+    if (enter) {
+        for (auto it = m_enter.begin(); it != m_enter.end(); ++it)
+            if (it.key() == w || it.key()->isAncestorOf(w)) {
+                it.value()();
+                return true;
+            }
+        if (insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject)
+            || insideOf(watched, QAbstractItemView::staticMetaObject) || qobject_cast<QAbstractButton *>(watched))
+            return false;
+        focusNextControl(w);
+        return true;
+    }
+    if (textBoxKeepsKey(watched, key))
+        return false;
+    const bool textBox = qobject_cast<QLineEdit *>(watched) || qobject_cast<QAbstractSpinBox *>(watched)
+        || insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject);
+    if (textBox && key->modifiers() == Qt::NoModifier
+        && (k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_Delete || k == Qt::Key_PageUp
+            || k == Qt::Key_PageDown))
+        return false;
+    QKeyCombination combination = key->keyCombination();
+    if (!m_keys.contains(combination) && key->modifiers() == Qt::KeypadModifier)
+        combination = QKeyCombination(Qt::NoModifier, Qt::Key(k));
+    QAbstractButton *button = m_keys.value(combination);
+    if (!button)
+        return false;
+    if (button->isEnabled() && toolButtonShown(button)) {
+        if (m_pressed.value(combination)) {
+            // Shown down for a moment first, as a click by the mouse is.
+            button->setDown(true);
+            button->repaint();
+            button->setDown(false);
+        }
+        button->click();
+    }
+    return true;
+}
+
+QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &text)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(objectName);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumWidth(44);
+    bar->addWidget(b);
+    return b;
+}
+
+namespace {
+QAction *barActionOf(const QAbstractButton *button)
+{
+    if (auto *bar = qobject_cast<QToolBar *>(button->parentWidget()))
+        for (QAction *a : bar->actions())
+            if (bar->widgetForAction(a) == button)
+                return a;
+    return nullptr;
+}
+} // namespace
+
+void showToolButton(QAbstractButton *button, bool shown)
+{
+    if (QAction *a = barActionOf(button))
+        a->setVisible(shown);
+    else
+        button->setVisible(shown);
+}
+
+bool toolButtonShown(const QAbstractButton *button)
+{
+    if (QAction *a = barActionOf(button))
+        return a->isVisible();
+    return !button->isHidden();
+}
+
+ListStatus makeListStatus(QStatusBar *bar, const QString &company, const std::array<int, 4> &widths)
+{
+    ListStatus s;
+    for (size_t i = 0; i < s.panels.size(); ++i) {
+        s.panels[i] = new QLabel(bar);
+        if (widths[i] > 0)
+            s.panels[i]->setMinimumWidth(widths[i]);
+        bar->addWidget(s.panels[i], widths[i] > 0 ? 0 : 1);
+    }
+    s.count = s.panels[2];
+    s.company = s.panels[3];
+    s.company->setText(company + QStringLiteral("  "));
+    return s;
+}
+
+ListStatus makeListStatus(QStatusBar *bar)
+{
+    return makeListStatus(bar, systemOptions().CompanyName);
+}
+
+} // namespace tarvik

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "reports/queryscreen.h"
+#include "reports/screendescriptions.h"
+
+namespace tarvik::reports {
+
+// The screens as window classes of their own, so each opens once (a second open brings it to
+// the front): thin kinds of the one QueryScreen, each with its description.
+
+// "材料出入库查询统计"
+class TfrmGoodDeptCX : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmGoodDeptCX(QWidget *parent = nullptr) : QueryScreen(goodDeptCX(), parent) {}
+};
+
+// "材料领用查询统计"
+class TfrmLingYouDeptCX : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmLingYouDeptCX(QWidget *parent = nullptr) : QueryScreen(lingYouDeptCX(), parent) {}
+};
+
+// "成品出入库查询"
+class TfrmProductDeptCX : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmProductDeptCX(QWidget *parent = nullptr) : QueryScreen(productDeptCX(), parent) {}
+};
+
+// "产成品销售查询"
+class TfrmXiaoshouDeptCX : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmXiaoshouDeptCX(QWidget *parent = nullptr) : QueryScreen(xiaoshouDeptCX(), parent) {}
+};
+
+// "原材料出入库明细统计"
+class TfrmCaiGouDetailTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmCaiGouDetailTJ(QWidget *parent = nullptr) : QueryScreen(caiGouDetailTJ(), parent) {}
+};
+
+// "原材料生产领用明细统计"
+class TfrmLingyongDetailTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmLingyongDetailTJ(QWidget *parent = nullptr) : QueryScreen(lingyongDetailTJ(), parent) {}
+};
+
+// "产成品出入库明细统计"
+class TfrmShengChanDetailTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmShengChanDetailTJ(QWidget *parent = nullptr) : QueryScreen(shengChanDetailTJ(), parent) {}
+};
+
+// "客户销售出库明细统计"
+class TfrmXiaoshouDetailTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmXiaoshouDetailTJ(QWidget *parent = nullptr) : QueryScreen(xiaoshouDetailTJ(), parent) {}
+};
+
+// "生产计划单查询统计列表"
+class TfrmSCJHbillCX : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmSCJHbillCX(QWidget *parent = nullptr) : QueryScreen(scjhBillCX(), parent) {}
+};
+
+// "生产进度查询统计"
+class TfrmSCjinduList : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmSCjinduList(QWidget *parent = nullptr) : QueryScreen(scJinduList(), parent) {}
+};
+
+} // namespace tarvik::reports

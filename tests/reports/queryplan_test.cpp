@@ -1,0 +1,189 @@
+// The statements a query screen sends keep their plans: the first page and the count with the
+// sums of one month's lines, a page far from both ends found by its keys, and (SQLite) the lines
+// of one material and the bill headers of a material through the line sub-query, and the
+// production progress work table. Each must reach its rows
+// through the indexes of DepotM and DepotD and read no table whole (one month of a million lines
+// is a few thousand; a far page is its keys plus one look-up per row).
+//
+// The data is a small store of 2,000 bills; TARVIK_PLAN_DB names another database to check
+// instead (a copy of the benchmark database: it is only read). On so small a store reading a
+// whole table is PostgreSQL's cheapest plan: there sequential scans are priced out, so the test
+// sees which indexes each statement leads the planner to.
+#include "reportsfixture.h"
+
+#include "data/pagedresult.h"
+#include "data/queryplan.h"
+#include "reports/queryrunner.h"
+#include "reports/screendescriptions.h"
+
+using namespace tarvik;
+using namespace tarvik::reports;
+using namespace tarvik::test;
+
+namespace {
+
+class ReportPlanTest : public ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        if (IsSkipped())
+            return;
+        const QString external = qEnvironmentVariable("TARVIK_PLAN_DB");
+        if (!external.isEmpty() && ConnectionSpec::isUri(external) == isPg()) {
+            auto opened = Database::open(external);
+            ASSERT_TRUE(opened.ok()) << opened.error().detail.toStdString();
+            m_external = std::move(*opened);
+        } else {
+            fill();
+        }
+        Database &d = target();
+        m_item = scalarOf(d, "SELECT d.F_GoodCode FROM DepotM m JOIN DepotD d ON d.F_Code = m.F_Code WHERE m.F_Flag = 1"
+                             " ORDER BY m.F_ID DESC LIMIT 1").toString();
+        m_day = toDate(scalarOf(d, "SELECT MAX(F_MakeDate) FROM DepotM WHERE F_Flag = 1"));
+        ASSERT_FALSE(m_item.isEmpty());
+        ASSERT_TRUE(m_day.isValid());
+    }
+
+    Database &target() { return m_external ? *m_external : db(); }
+
+    // 1,000 materials, 2,000 bills of the raw-material kinds over 400 days, five lines each.
+    void fill()
+    {
+        Transaction tx(db());
+        ASSERT_TRUE(tx.ok());
+        const QDate first(2024, 1, 1);
+        QList<QVariantList> heads, lines;
+        for (int b = 0; b < 2000; ++b) {
+            const int flag = b % 2 ? -1 : 1;
+            const QDate day = first.addDays(b / 5);
+            const QString number = (flag > 0 ? QStringLiteral("CJD") : QStringLiteral("CCD")) + day.toString(QStringLiteral("yyyyMMdd"))
+                                 + QStringLiteral("%1").arg(b % 5 + 1, 3, 10, QLatin1Char('0'));
+            heads << QVariantList{number, flag, flag, day, day, false};
+            for (int j = 0; j < 5; ++j)
+                lines << QVariantList{number, QStringLiteral("M%1").arg((b * 7 + j * 13) % 1000 + 1, 4, 10, QLatin1Char('0')),
+                                      double(j + 1), 0};
+        }
+        insert("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag, F_date, F_MakeDate, F_CheckFlag) VALUES ", 6, heads);
+        insert("INSERT INTO DepotD (F_Code, F_GoodCode, F_amount, F_flag) VALUES ", 4, lines);
+        ASSERT_TRUE(tx.commit().ok());
+        if (isPg()) {
+            ASSERT_TRUE(db().exec("ANALYZE").ok());
+            ASSERT_TRUE(db().exec("SET enable_seqscan = off").ok());
+        }
+    }
+
+    void insert(const char *head, int columns, const QList<QVariantList> &rows)
+    {
+        const QString one = QStringLiteral("(") + QStringLiteral("?,").repeated(columns - 1) + QStringLiteral("?)");
+        for (int from = 0; from < rows.size(); from += 100) {
+            QVariantList params;
+            QStringList marks;
+            for (int i = from; i < std::min<int>(from + 100, int(rows.size())); ++i) {
+                params += rows[i];
+                marks << one;
+            }
+            ASSERT_TRUE(db().exec(QString::fromLatin1(head) + marks.join(QLatin1Char(',')), params).ok());
+        }
+    }
+
+    FilterValues oneMonth() const
+    {
+        FilterValues v;
+        v.set(QStringLiteral("dtpFromDate"), QDate(m_day.year(), m_day.month(), 1));
+        v.set(QStringLiteral("dtpToDate"), m_day);
+        return v;
+    }
+
+    // The plan of a statement, told with the statement when an expectation fails.
+    QStringList planOf(const char *what, const SqlStatement &s, std::string &where)
+    {
+        auto plan = queryPlan(target(), s.sql, s.params);
+        EXPECT_TRUE(plan.ok()) << what << ": " << plan.error().detail.toStdString();
+        where = std::string(what) + ":\n" + s.sql.toStdString() + "\n" + plan.valueOr({}).join('\n').toStdString();
+        return plan.valueOr({});
+    }
+
+    std::unique_ptr<Database> m_external;
+    QString m_item;
+    QDate m_day;
+};
+
+} // namespace
+
+TEST_P(ReportPlanTest, the_line_details_of_a_month_or_a_material_read_only_their_rows)
+{
+    PagedResult month;
+    ASSERT_TRUE(QueryRunner(caiGouDetailTJ(), target()).run(oneMonth(), month).ok());
+    ASSERT_GT(month.count(), 0);
+    std::string where;
+    // One month: its bills by date, their lines by bill number; a far page the same, its rows by key.
+    for (const auto &[what, statement] :
+         {std::pair{"the first page of a month", month.pageStatement(0, month.pageSize(), false)},
+          std::pair{"the count and sums of a month", month.countStatement()},
+          std::pair{"a page of a month read from the end", month.pageStatement(month.count() / 2, 10, true)}}) {
+        const QStringList plan = planOf(what, statement, where);
+        // PostgreSQL names the second reading of a table in one statement "m_1" (the keys of a page).
+        EXPECT_TRUE(planUsesIndex(plan, "m", "ix_depotm_makedate") || planUsesIndex(plan, "m_1", "ix_depotm_makedate")) << where;
+        EXPECT_TRUE(planUsesIndex(plan, "d", "ix_depotd_code") || planUsesIndex(plan, "d_1", "ix_depotd_code")) << where;
+        EXPECT_FALSE(planScans(plan, "m")) << where;
+        EXPECT_FALSE(planScans(plan, "d")) << where;
+    }
+
+    // The lines of one material: on SQLite through the lines' index of item codes. PostgreSQL has
+    // no index of the lines' codes without case (lower(F_GoodCode)), so it is not asked there.
+    if (isPg())
+        return;
+    FilterValues material;
+    material.set(QStringLiteral("cbeGoodCode"), m_item.toLower());
+    PagedResult lines;
+    ASSERT_TRUE(QueryRunner(caiGouDetailTJ(), target()).run(material, lines).ok());
+    ASSERT_GT(lines.count(), 0);
+    for (const auto &[what, statement] : {std::pair{"the first page of a material", lines.pageStatement(0, lines.pageSize(), false)},
+                                          std::pair{"the count and sums of a material", lines.countStatement()}}) {
+        const QStringList plan = planOf(what, statement, where);
+        EXPECT_TRUE(planUsesIndex(plan, "d", "ix_depotd_goodcode")) << where;
+        EXPECT_FALSE(planScans(plan, "m")) << where;
+        EXPECT_FALSE(planScans(plan, "d")) << where;
+    }
+}
+
+TEST_P(ReportPlanTest, the_bills_of_a_material_come_through_its_lines)
+{
+    if (isPg())
+        GTEST_SKIP() << "PostgreSQL has no index of the lines' item codes without case";
+    FilterValues material;
+    material.set(QStringLiteral("cbeGoodCode"), m_item);
+    PagedResult bills;
+    ASSERT_TRUE(QueryRunner(goodDeptCX(), target()).run(material, bills).ok());
+    ASSERT_GT(bills.count(), 0);
+    std::string where;
+    for (const auto &[what, statement] : {std::pair{"the bills of a material", bills.pageStatement(0, bills.pageSize(), false)},
+                                          std::pair{"their count and sums", bills.countStatement()}}) {
+        const QStringList plan = planOf(what, statement, where);
+        EXPECT_TRUE(planUsesIndex(plan, "DepotD", "ix_depotd_goodcode")) << where;
+        EXPECT_FALSE(planScans(plan, "DepotD")) << where;
+        EXPECT_FALSE(planScans(plan, "DepotM")) << where;
+    }
+}
+
+TARVIK_ENGINE_TESTS(ReportPlanTest);
+
+TEST_P(ReportPlanTest, production_progress_reads_the_lines_of_the_finished_goods_bills_by_bill)
+{
+    // The work-table fill: the lines of the receipts and issues of finished goods are read bill by
+    // bill and tested against the launched products; looking each bill up once per launched
+    // product through the lines' code index cost a minute on a million lines.
+    const QList<QList<SqlStatement>> steps = QueryRunner(scJinduList(), target()).stepStatements(FilterValues{});
+    ASSERT_FALSE(steps.isEmpty());
+    const SqlStatement &fill = steps.last().first();
+    ASSERT_TRUE(fill.sql.startsWith(QStringLiteral("INSERT INTO tempJDgood")));
+    std::string where;
+    const QStringList plan = planOf("the progress work table", fill, where);
+    EXPECT_FALSE(planScans(plan, "d")) << where;
+    EXPECT_FALSE(planScans(plan, "m")) << where;
+    if (!isPg()) {
+        EXPECT_TRUE(planUsesIndex(plan, "d", "ix_depotd_code")) << where;
+        EXPECT_FALSE(planUsesIndex(plan, "d", "ix_depotd_goodcode")) << where;
+    }
+}

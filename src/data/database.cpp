@@ -25,6 +25,7 @@
 #include <cstring>
 #include <QMutex>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -675,6 +676,9 @@ QString Database::likePattern(const QString &text, Match match)
 
 QString Database::foldCode(const QString &code)
 {
+    const auto upper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    if (std::none_of(code.cbegin(), code.cend(), upper))
+        return code;
     QString folded = code;
     for (QChar &c : folded)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))

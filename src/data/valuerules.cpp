@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvik {
@@ -27,14 +28,47 @@ bool isStorableText(const QString &text)
     return !text.contains(QChar(0)) && QStringView(text).isValidUtf16();
 }
 
+namespace {
+
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Plain ASCII "[-+]digits[.digits]" (or ".digits"), the way nearly every number is typed or read
+// from a file: what the full reading below would take unchanged.
+bool isPlainDecimal(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+} // namespace
+
 CleanedText cleanTypedText(const QString &text, bool multiLine)
 {
     CleanedText out;
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c.unicode()); })) {
+        out.text = text;
+        return out;
+    }
     out.text.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-        if (!control) {
+        if (!isControl(c)) {
             out.text += text.at(i);
             continue;
         }
@@ -57,6 +91,12 @@ CleanedText cleanTypedText(const QString &text, bool multiLine)
 
 std::optional<double> parseTypedNumber(const QString &text)
 {
+    if (isPlainDecimal(text)) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(text, &ok);
+        if (ok)
+            return v;
+    }
     // Full-width digits, point and minus (a Chinese input method's) read as their ASCII forms.
     QString plain;
     plain.reserve(text.size());

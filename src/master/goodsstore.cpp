@@ -218,19 +218,23 @@ QString GoodsStore::valueRefusal(const GoodsRecord &g)
     return fieldRefusal(fields);
 }
 
-Result<qint64> GoodsStore::insertChecked(const GoodsRecord &record, bool autoCode)
+Result<qint64> GoodsStore::insertChecked(const GoodsRecord &record, bool autoCode, bool codeFound)
 {
     // Checked again inside the caller's transaction: another workstation may have taken the code meanwhile.
-    auto check = checkCode(record, true, autoCode);
-    if (!check)
-        return saveError(check.error());
-    if (!check->isEmpty())
-        return makeError(*check);
-    QStringList marks;
-    for (int i = 0; i < 27; ++i)
-        marks << QStringLiteral("?");
-    auto id = m_db.insert(QStringLiteral("INSERT INTO t_goods (%1) VALUES (%2)").arg(kColumns, marks.join(QLatin1Char(','))),
-                          recordParams(record));
+    if (!codeFound) {
+        auto check = checkCode(record, true, autoCode);
+        if (!check)
+            return saveError(check.error());
+        if (!check->isEmpty())
+            return makeError(*check);
+    }
+    static const QString sql = [] {
+        QStringList marks;
+        for (int i = 0; i < 27; ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO t_goods (%1) VALUES (%2)").arg(kColumns, marks.join(QLatin1Char(',')));
+    }();
+    auto id = m_db.insert(sql, recordParams(record));
     if (!id)
         return saveError(id.error());
     return *id;
@@ -254,14 +258,14 @@ Result<qint64> GoodsStore::saveNew(const GoodsRecord &record, bool autoCode)
     return *id;
 }
 
-Result<qint64> GoodsStore::insertNew(const GoodsRecord &record)
+Result<qint64> GoodsStore::insertNew(const GoodsRecord &record, bool codeFound)
 {
     if (const QString refused = valueRefusal(record); !refused.isEmpty())
         return makeError(refused);
     Transaction tx(m_db);
     if (!tx.ok())
         return saveError(tx.error());
-    auto id = insertChecked(record, false);
+    auto id = insertChecked(record, false, codeFound && m_db.isSqlite() && m_db.inTransaction());
     if (!id)
         return id;
     if (auto r = tx.commit(); !r)

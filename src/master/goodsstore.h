@@ -89,7 +89,9 @@ public:
     Result<qint64> saveNew(const GoodsRecord &record, bool autoCode);
     // New material as the spreadsheet import brings it: the same checks (values, a code not
     // taken without regard to case) and row, the option of automatic codes left as it is.
-    Result<qint64> insertNew(const GoodsRecord &record);
+    // `codeFound` tells that the caller has already found the code free inside its own write
+    // transaction that holds the file's write lock (SQLite), so it is not looked up again.
+    Result<qint64> insertNew(const GoodsRecord &record, bool codeFound = false);
     // Changed material: its row, and in the same transaction the copies of the
     // old code in bills of materials and in raw-material bill lines.
     Result<void> saveChange(const GoodsRecord &record, const QString &oldCode);
@@ -99,7 +101,7 @@ public:
 
 private:
     // The checks and the row of a new material, inside the caller's transaction.
-    Result<qint64> insertChecked(const GoodsRecord &record, bool autoCode);
+    Result<qint64> insertChecked(const GoodsRecord &record, bool autoCode, bool codeFound = false);
     Database &m_db;
 };
 

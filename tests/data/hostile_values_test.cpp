@@ -172,7 +172,8 @@ TEST(TypedNumbers, are_read_strictly_and_held_to_the_stored_range)
         {"12.5", 12.5},     {"-3", -3.0},       {"1,234.5", 1234.5},   {" 7 ", 7.0}, {"1e5", 1e5},
         {".5", 0.5},        {"１２．５", 12.5}, {"nan", std::nullopt}, {"inf", std::nullopt},
         {"-inf", std::nullopt}, {"Infinity", std::nullopt}, {"0x10", std::nullopt}, {"1e", std::nullopt},
-        {"", std::nullopt}, {"1.2.3", std::nullopt},
+        {"", std::nullopt}, {"1.2.3", std::nullopt}, {"5.", 5.0}, {"+8", 8.0}, {"-.5", -0.5},
+        {"-", std::nullopt}, {".", std::nullopt}, {"+.", std::nullopt}, {"5-", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -117,7 +117,7 @@ Result<qint64> MasterImport::writeRow(const QVariantMap &v)
         g.zf = {text(v, u"f_zf1"), text(v, u"f_zf2"), text(v, u"f_zf3"), text(v, u"f_zf4"), text(v, u"f_zf5")};
         g.sz = {number(v, u"f_sz1"), number(v, u"f_sz2"), number(v, u"f_sz3")};
         g.rq = {valueOf(v, u"f_rq1").toDate(), valueOf(v, u"f_rq2").toDate(), valueOf(v, u"f_rq3").toDate()};
-        return GoodsStore(m_db).insertNew(g);
+        return GoodsStore(m_db).insertNew(g, true);
     }
     case 2: {
         ProductRecord p;
@@ -169,6 +169,12 @@ Result<ImportOutcome> MasterImport::run(const RowSet &preview, const std::functi
     m_refusal = {};
     const TableDef *table = findTable(m_kind.table);
     Q_ASSERT(table);
+    // The codes kept are read inside the transaction that writes the rows: on SQLite it holds the
+    // file's write lock from its start, so no code can be taken meanwhile and the rows found free
+    // here are not looked up again one by one.
+    Transaction tx(m_db);
+    if (!tx.ok())
+        return tx.error();
     auto kept = keptCodes();
     if (!kept)
         return kept.error();
@@ -225,12 +231,9 @@ Result<ImportOutcome> MasterImport::run(const RowSet &preview, const std::functi
         const QString total = QStringLiteral("f_totalprice");
         if (!m_kind.importsPartners() && preview.text(r, total).trimmed().isEmpty())
             values->insert(total, number(*values, u"f_amount") * number(*values, u"f_price"));
-        rows.append({r, *values});
+        rows.append({r, std::move(*values)});
     }
 
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return tx.error();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (auto id = writeRow(rows[i].second); !id) {
             Error e = refuse(rows[i].first, m_kind.codeField, id.error().message);

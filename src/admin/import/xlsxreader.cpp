@@ -168,6 +168,36 @@ bool parseCellReference(QStringView ref, int &column, int &row)
     return true;
 }
 
+// A number as numberText() would write it back: an optional minus, an integer part without
+// leading zeros, an optional fraction not ending in 0, at most 15 digits in all (what the
+// writers of workbooks put in nearly every number cell). Such a text is kept as it is, without
+// the round trip through a double.
+bool isPlainNumberText(QStringView v)
+{
+    qsizetype i = 0;
+    if (i < v.size() && v[i] == u'-')
+        ++i;
+    const qsizetype intStart = i;
+    while (i < v.size() && v[i] >= u'0' && v[i] <= u'9')
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && v[intStart] == u'0'))
+        return false;
+    qsizetype fracDigits = 0;
+    if (i < v.size() && v[i] == u'.') {
+        ++i;
+        const qsizetype fracStart = i;
+        while (i < v.size() && v[i] >= u'0' && v[i] <= u'9')
+            ++i;
+        fracDigits = i - fracStart;
+        // "0.x" is left to the double ("0.00001" comes back with an exponent).
+        if (fracDigits == 0 || v[i - 1] == u'0' || (intDigits == 1 && v[intStart] == u'0'))
+            return false;
+    }
+    // "-0" is written "0".
+    return i == v.size() && intDigits + fracDigits <= 15 && !(intStart > 0 && v[intStart] == u'0');
+}
+
 // The text of a string item (<si> or <is>): its <t> texts, of rich-text runs too, without the
 // phonetic guides (<rPh>) that East Asian files add for pronunciation.
 QString readStringItem(QXmlStreamReader &xml)
@@ -205,7 +235,7 @@ private:
     Result<QHash<QString, Relationship>> readRelationships(const QString &ofPart);
     Result<void> readSharedStrings(const QString &part);
     Result<void> readStyles(const QString &part);
-    QString cellText(const QString &type, const QString &value, int style, const QString &inlineText, bool &ok) const;
+    QString cellText(QStringView type, const QString &value, int style, const QString &inlineText, bool &ok) const;
 
     QString m_file;
     zip_t *m_zip;
@@ -377,34 +407,37 @@ Result<void> XlsxWorkbook::load()
     return {};
 }
 
-QString XlsxWorkbook::cellText(const QString &type, const QString &value, int style, const QString &inlineText,
+QString XlsxWorkbook::cellText(QStringView type, const QString &value, int style, const QString &inlineText,
                                bool &ok) const
 {
     ok = true;
-    if (type == QLatin1String("s")) {
+    if (type == QLatin1StringView("s")) {
         bool isIndex = false;
-        const int i = value.trimmed().toInt(&isIndex);
+        const int i = QStringView(value).trimmed().toInt(&isIndex);
         if (!isIndex || i < 0 || i >= m_sharedStrings.size()) {
             ok = false;
             return QString();
         }
         return m_sharedStrings[i];
     }
-    if (type == QLatin1String("inlineStr"))
+    if (type == QLatin1StringView("inlineStr"))
         return inlineText;
-    if (type == QLatin1String("b"))
-        return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    if (type == QLatin1String("d")) // an ISO 8601 date written as text
+    if (type == QLatin1StringView("b"))
+        return QStringView(value).trimmed() == QLatin1StringView("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (type == QLatin1StringView("d")) // an ISO 8601 date written as text
         return value.left(10);
-    if (type == QLatin1String("str") || type == QLatin1String("e"))
+    if (type == QLatin1StringView("str") || type == QLatin1StringView("e"))
         return value;
     if (value.isEmpty())
         return QString();
+    const bool dateStyle = style >= 0 && style < m_dateStyles.size() && m_dateStyles[style];
+    if (!dateStyle && isPlainNumberText(value))
+        return value;
     bool isNumber = false;
-    const double number = value.trimmed().toDouble(&isNumber);
+    const double number = QStringView(value).trimmed().toDouble(&isNumber);
     if (!isNumber)
         return value;
-    if (style >= 0 && style < m_dateStyles.size() && m_dateStyles[style]) {
+    if (dateStyle) {
         const QString date = excelSerialText(number, m_date1904);
         if (!date.isEmpty())
             return date;
@@ -430,7 +463,7 @@ Result<SheetData> XlsxWorkbook::readSheet(int index)
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"row")
             continue;
-        const auto rowRef = xml.attributes().value(QStringLiteral("r"));
+        const auto rowRef = xml.attributes().value(QLatin1StringView("r"));
         if (rowRef.isEmpty()) {
             ++rowNumber;
         } else {
@@ -450,7 +483,7 @@ Result<SheetData> XlsxWorkbook::readSheet(int index)
             }
             const auto a = xml.attributes();
             int column = nextColumn;
-            const auto ref = a.value(QStringLiteral("r"));
+            const auto ref = a.value(QLatin1StringView("r"));
             if (!ref.isEmpty()) {
                 int refRow = 0;
                 if (!parseCellReference(ref, column, refRow))
@@ -458,8 +491,8 @@ Result<SheetData> XlsxWorkbook::readSheet(int index)
             } else if (column >= kMaxSheetColumns) {
                 return damaged(QStringLiteral("more than %1 cells in a row").arg(kMaxSheetColumns));
             }
-            const QString type = a.value(QStringLiteral("t")).toString();
-            const auto styleText = a.value(QStringLiteral("s"));
+            const QStringView type = a.value(QLatin1StringView("t"));
+            const auto styleText = a.value(QLatin1StringView("s"));
             const int style = styleText.isEmpty() ? -1 : styleText.toInt();
             QString value, inlineText;
             while (xml.readNextStartElement()) {

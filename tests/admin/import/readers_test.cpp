@@ -295,6 +295,51 @@ TEST_F(ReaderTest, files_that_are_no_readable_spreadsheet_are_refused_with_a_mes
     EXPECT_EQ(book.message(), notASpreadsheetMessage(archive));
 }
 
+// Number cells as other writers spell them: whatever the spelling, the text is the one the
+// number is shown as (kept as it is only when that is already the same text).
+TEST_F(ReaderTest, xlsx_number_cells_read_as_their_numbers_whatever_the_spelling)
+{
+    struct Case {
+        const char *stored, *read;
+    };
+    const Case cases[] = {
+        {"12.5", "12.5"}, {"-3", "-3"},     {"1.50", "1.5"},   {"007", "7"},      {"-0", "0"},
+        {"0.5", "0.5"},   {"0.00001", "1e-05"}, {" 4 ", "4"},  {"1E3", "1000"},   {"2.", "2"},
+        {"123456789012345", "123456789012345"}, {"1234567890123456", "1.23456789012346e+15"},
+        {"12345678901.2345", "12345678901.2345"}, {"0.1000000000000000055511151231257827", "0.1"},
+    };
+    QByteArray cells;
+    int column = 0;
+    for (const Case &c : cases)
+        cells += "<c r=\"" + QByteArray(1, char('A' + column++)) + "1\"><v>" + c.stored + "</v></c>";
+    const QByteArray sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                             "spreadsheetml/2006/main\"><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>";
+    const QByteArray workbook =
+        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    const QString file = path(QStringLiteral("spellings.xlsx"));
+    int error = 0;
+    zip_t *z = zip_open(file.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto &[name, bytes] : {std::pair{"xl/workbook.xml", &workbook}, std::pair{"xl/_rels/workbook.xml.rels", &rels},
+                                      std::pair{"xl/worksheets/sheet1.xml", &sheet}})
+        zip_file_add(z, name, zip_source_buffer(z, bytes->constData(), zip_uint64_t(bytes->size()), 0), ZIP_FL_ENC_UTF_8);
+    ASSERT_EQ(zip_close(z), 0);
+
+    auto book = openWorkbook(file);
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    auto read = (*book)->readSheet(0);
+    ASSERT_TRUE(read.ok()) << read.error().detail.toStdString();
+    ASSERT_EQ(read->headings.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < read->headings.size(); ++i)
+        EXPECT_EQ(read->headings[i], QString::fromLatin1(cases[i].read)) << cases[i].stored;
+}
+
 // The .xls helper's answer: a helper that stopped half way (it crashed, or was stopped) left an
 // answer without its end, which must never pass for a workbook with fewer rows.
 TEST(XlsHelperAnswer, only_a_whole_answer_is_taken)

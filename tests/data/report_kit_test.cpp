@@ -257,7 +257,7 @@ TEST_F(KitTest, delivered_templates_print_the_same_from_only_the_names_they_use)
         ASSERT_TRUE(r.load(name));
         if (name.contains(QStringLiteral("LYgl"), Qt::CaseInsensitive))
             r.setBill(*production, *lines);
-        else if (name.contains(QStringLiteral("DeptGL"), Qt::CaseInsensitive))
+        else if (name.contains(QStringLiteral("DeptGL"), Qt::CaseInsensitive) || name == QLatin1String("frSCJHbillGL"))
             r.setBill(*header, *lines);
         else if (name == QLatin1String("frProductGL1"))
             r.setMasterDetail(list, columns, *lines, columns, QStringLiteral("F_code"), QStringLiteral("F_GoodCode"));

@@ -130,4 +130,44 @@ Result<void> RequirementsQuery::openExecutingLaunches(const RequirementFilter &f
     return rows.open(m_db, s.sql, s.params);
 }
 
+Result<void> RequirementsQuery::openAllLaunchesNeeding(RowSet &rows)
+{
+    return rows.open(m_db,
+                     QStringLiteral("SELECT d.F_goodcode AS F_XQcode, m.F_ID, m.F_JHcode, m.F_code, m.F_name, m.F_type, m.F_spec,"
+                                    " m.F_unit, m.F_memo1, m.F_TCamount, m.F_WGamount, m.F_TCdate, m.F_TCflag FROM ProductDetail d"
+                                    " JOIN ProductTC m ON d.F_mainCode = m.F_code WHERE m.F_TCflag = ? AND d.F_goodcode IN"
+                                    " (SELECT F_code FROM tempXQgood) ORDER BY d.F_goodcode, m.F_TCdate, m.F_ID"),
+                     {int(LaunchExecuting)});
+}
+
+Result<void> RequirementsQuery::openAllProductMaterials(RowSet &rows)
+{
+    return rows.open(m_db, QStringLiteral("SELECT pd.F_mainCode AS F_product, x.* FROM tempXQgood x JOIN (SELECT DISTINCT"
+                                          " F_mainCode, F_goodcode FROM ProductDetail) pd ON pd.F_goodcode = x.F_code"
+                                          " ORDER BY pd.F_mainCode, x.F_code"));
+}
+
+Result<QList<QVariantMap>> RequirementsQuery::supplementLines(const RowSet &materials)
+{
+    QList<QVariantMap> lines;
+    for (int row = 0; row < materials.count(); ++row) {
+        const double shortage = materials.value(row, QStringLiteral("F_amount")).toDouble();
+        if (!(shortage > 0))
+            continue;
+        const QString code = materials.text(row, QStringLiteral("F_code"));
+        auto price = dmData->LastGoodPrice(code, QLatin1String(""), 1);
+        if (!price)
+            return price.error();
+        lines << QVariantMap{{QStringLiteral("F_GoodCode"), code},
+                             {QStringLiteral("F_GoodName"), materials.value(row, QStringLiteral("F_name"))},
+                             {QStringLiteral("F_Type"), materials.value(row, QStringLiteral("F_type"))},
+                             {QStringLiteral("F_Spec"), materials.value(row, QStringLiteral("F_spec"))},
+                             {QStringLiteral("F_Unit"), materials.value(row, QStringLiteral("F_unit"))},
+                             {QStringLiteral("F_Amount"), shortage},
+                             {QStringLiteral("F_Price"), *price},
+                             {QStringLiteral("F_TotalPrice"), shortage * *price}};
+    }
+    return lines;
+}
+
 } // namespace tarvik::production

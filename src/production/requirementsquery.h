@@ -49,6 +49,17 @@ public:
     // category path as in the filter, and a part of the plan number.
     Result<void> openExecutingLaunches(const RequirementFilter &filter, const QString &planCode, RowSet &rows);
 
+    // Every (material, executing launch) pair of the result: the detail of the material window's
+    // detailed print, linked by F_XQcode (the material) to the result's F_code.
+    Result<void> openAllLaunchesNeeding(RowSet &rows);
+    // Every short material of every product: the detail of the product window's prints, linked by
+    // F_product to the launches' F_code.
+    Result<void> openAllProductMaterials(RowSet &rows);
+
+    // The lines "补料" puts on a raw material receipt: every material of `materials` with a positive
+    // shortage, that quantity, and the price of the material's newest receipt (LastGoodPrice).
+    Result<QList<QVariantMap>> supplementLines(const RowSet &materials);
+
 private:
     Database &m_db;
 };

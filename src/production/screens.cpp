@@ -3,6 +3,7 @@
 #include "data/forms.h"
 #include "production/launchwindows.h"
 #include "production/planeditor.h"
+#include "production/requirementwindows.h"
 
 namespace tarvik::production {
 
@@ -10,6 +11,8 @@ void registerScreens()
 {
     ScreenRegistry::setOpener(301, [] { showPlanEditor(); });
     ScreenRegistry::setOpener(302, [] { showLaunchList(); });
+    ScreenRegistry::setOpener(504, [] { SetFormPlacement(ShowChildForm<TfrmGoodXuQiuList>(), 1); });
+    ScreenRegistry::setOpener(510, [] { SetFormPlacement(ShowChildForm<TfrmProductXuQiuList>(), 1); });
 }
 
 } // namespace tarvik::production

@@ -259,7 +259,8 @@ TEST_F(KitTest, delivered_templates_print_the_same_from_only_the_names_they_use)
             r.setBill(*production, *lines);
         else if (name.contains(QStringLiteral("DeptGL"), Qt::CaseInsensitive) || name == QLatin1String("frSCJHbillGL"))
             r.setBill(*header, *lines);
-        else if (name == QLatin1String("frProductGL1"))
+        else if (name == QLatin1String("frProductGL1") || name == QLatin1String("frGoodXuQiuList")
+                 || name.startsWith(QLatin1String("frProductXuQiuList")))
             r.setMasterDetail(list, columns, *lines, columns, QStringLiteral("F_code"), QStringLiteral("F_GoodCode"));
         else
             r.setList(list, columns);

@@ -1,34 +1,27 @@
 #pragma once
 
-#include "app/inifile.h"
+#include "data/settings.h"
 
 #include <QString>
 
 namespace tarvik::app {
 
-// The program folder: the folder of the running executable (tests point it elsewhere).
-QString programFolder();
-void setProgramFolder(const QString &folder); // empty = the executable's folder again
-
-// config.ini in the program folder.
-IniFile config();
+// The program folder and config.ini belong to the data layer (data/settings.h); the shell
+// names them as it always has.
+using tarvik::config;
+using tarvik::loadConfigOptions;
+using tarvik::programFolder;
+using tarvik::setProgramFolder;
+using tarvik::kSectionConfig;
+using tarvik::kKeyDataSource;
+using tarvik::kKeyCurOperCode;
+using tarvik::kKeyBackupPolicy;
+using tarvik::kKeyPrintRows;
+using tarvik::kKeyBarcode;
+using tarvik::kKeyMainWindowPlace;
+using tarvik::kKeyMainWindowMaximized;
 
 // The database used when "ds" is empty: data/Korvel.db below the program folder.
 QString defaultDatabasePath();
-
-// Keys of config.ini (sections and keys are matched without regard to case).
-inline const QString kSectionConfig = QStringLiteral("config");
-inline const QString kKeyDataSource = QStringLiteral("ds");
-inline const QString kKeyCurOperCode = QStringLiteral("CurOperCode");
-inline const QString kKeyBackupPolicy = QStringLiteral("ibak");
-inline const QString kKeyPrintRows = QStringLiteral("iPrintNum");
-inline const QString kKeyBarcode = QStringLiteral("bTM");
-// Where the main window was when the program last ended: "x,y,width,height" of its normal
-// size and place, and whether it was maximised.
-inline const QString kKeyMainWindowPlace = QStringLiteral("MainWindow");
-inline const QString kKeyMainWindowMaximized = QStringLiteral("MainWindowMax");
-
-// Reads "ibak", "iPrintNum" and "bTM" into systemOptions().
-void loadConfigOptions();
 
 } // namespace tarvik::app

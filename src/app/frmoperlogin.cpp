@@ -1,11 +1,12 @@
 #include "app/frmoperlogin.h"
 
+#include "admin/operators/operatorstore.h"
+#include "admin/options/optionsstore.h"
 #include "app/appconfig.h"
 #include "app/frmmain.h"
 #include "data/commands.h"
 #include "data/dmdata.h"
 #include "data/prompts.h"
-#include "data/rowset.h"
 #include "data/session.h"
 
 #include <QApplication>
@@ -107,7 +108,12 @@ QString TfrmOperLogin::lookUpName(const QString &code) const
 {
     if (!dmData)
         return {};
-    return dmData->QueryText(QStringLiteral("SELECT F_Name FROM OperList WHERE F_Code = ?"), {code});
+    auto name = admin::OperatorStore(dmData->db()).operatorName(code);
+    if (!name) {
+        showFailure(kMsgOpFailed, name.error());
+        return {};
+    }
+    return *name;
 }
 
 void TfrmOperLogin::edtOperCodeExit()
@@ -166,8 +172,12 @@ void TfrmOperLogin::btnOkClick()
         edtOperCode->setFocus();
         return;
     }
-    const QString stored = dmData->QueryText(QStringLiteral("SELECT F_PassWord FROM OperList WHERE F_Code = ?"), {code});
-    if (TdmData::UnscramblePassword(stored).trimmed() == edtPassWord->text().trimmed()) {
+    auto matches = admin::OperatorStore(dmData->db()).checkPassword(code, edtPassWord->text());
+    if (!matches) {
+        showFailure(kMsgOpFailed, matches.error());
+        return;
+    }
+    if (*matches) {
         loadLoginRecord();
         done(QDialog::Accepted);
         return;
@@ -194,24 +204,24 @@ void TfrmOperLogin::loadLoginRecord()
     c.OperCode = edtOperCode->text();
     c.OperName = edtOperName->text();
     config().writeString(kSectionConfig, kKeyCurOperCode, c.OperCode);
-    c.PartCode = dmData->QueryText(QStringLiteral("SELECT F_PartCode FROM OperList WHERE F_Code = ?"), {c.OperCode});
-    if (c.isSuper()) {
-        c.New = c.Edit = c.Del = c.Check = c.Set = c.KHedit = c.Price = true;
-    } else {
-        RowSet rights;
-        if (dmData->OpenQuery(QStringLiteral("SELECT F_new, F_edit, F_del, F_check, F_set, F_KHedit, F_price"
-                                             " FROM OperList WHERE F_Code = ?"),
-                              {c.OperCode}, rights)
-            && rights.count() > 0) {
-            c.New = rights.value(0, QStringLiteral("F_new")).toBool();
-            c.Edit = rights.value(0, QStringLiteral("F_edit")).toBool();
-            c.Del = rights.value(0, QStringLiteral("F_del")).toBool();
-            c.Check = rights.value(0, QStringLiteral("F_check")).toBool();
-            c.Set = rights.value(0, QStringLiteral("F_set")).toBool();
-            c.KHedit = rights.value(0, QStringLiteral("F_KHedit")).toBool();
-            c.Price = rights.value(0, QStringLiteral("F_price")).toBool();
+    auto record = admin::OperatorStore(dmData->db()).loginRecord(c.OperCode);
+    if (!record)
+        showFailure(kMsgOpFailed, record.error());
+    if (record && *record) {
+        const admin::LoginRecord &r = **record;
+        c.PartCode = r.partCode;
+        if (!c.isSuper()) {
+            c.New = r.rights.New;
+            c.Edit = r.rights.Edit;
+            c.Del = r.rights.Del;
+            c.Check = r.rights.Check;
+            c.Set = r.rights.Set;
+            c.KHedit = r.rights.KHedit;
+            c.Price = r.rights.Price;
         }
     }
+    if (c.isSuper())
+        c.New = c.Edit = c.Del = c.Check = c.Set = c.KHedit = c.Price = true;
     c.PriceHidden = c.Price ? QString() : QStringLiteral("1");
     loginContext() = c;
 
@@ -231,26 +241,8 @@ void TfrmOperLogin::SetLimits()
 
 void loadDatabaseOptions()
 {
-    SystemOptions &o = systemOptions();
-    RowSet info;
-    if (dmData->OpenQuery(QStringLiteral("SELECT F_Code, F_iAmount, F_iPrice, F_iTotal, F_b2 FROM SysInfo"), {}, info)
-        && info.count() > 0) {
-        o.CompanyName = info.text(0, QStringLiteral("F_Code"));
-        o.AmountDecimals = info.value(0, QStringLiteral("F_iAmount")).toInt();
-        o.PriceDecimals = info.value(0, QStringLiteral("F_iPrice")).toInt();
-        o.TotalDecimals = info.value(0, QStringLiteral("F_iTotal")).toInt();
-        o.AutoItemCode = info.value(0, QStringLiteral("F_b2")).toBool();
-    }
-    // Rows beyond the twelfth have no entry; entries without a row stay empty and hidden.
-    o.CustomCaptions.fill(QString());
-    o.CustomVisible.fill(false);
-    RowSet keys;
-    if (dmData->OpenQuery(QStringLiteral("SELECT F_Value, F_Flag FROM KeyValue ORDER BY F_ID"), {}, keys)) {
-        for (int r = 0; r < keys.count() && r < int(o.CustomCaptions.size()); ++r) {
-            o.CustomCaptions[size_t(r)] = keys.text(r, QStringLiteral("F_Value"));
-            o.CustomVisible[size_t(r)] = keys.value(r, QStringLiteral("F_Flag")).toBool();
-        }
-    }
+    if (auto r = admin::OptionsStore(dmData->db()).loadOptions(systemOptions()); !r)
+        showFailure(kMsgOpenFailed, r.error());
 }
 
 void SetLimits(TFrmMain &main)
@@ -260,11 +252,11 @@ void SetLimits(TFrmMain &main)
     // statement: a broken connection gives one message, not one per command.
     QSet<QString> granted;
     if (!super) {
-        RowSet rows;
-        if (dmData->OpenQuery(QStringLiteral("SELECT F_LmtCode FROM PartLimit WHERE F_PartCode = ?"),
-                              {loginContext().PartCode}, rows))
-            for (int r = 0; r < rows.count(); ++r)
-                granted.insert(rows.text(r, QStringLiteral("F_LmtCode")));
+        auto codes = admin::OperatorStore(dmData->db()).grantedCommands(loginContext().PartCode);
+        if (codes)
+            granted = *codes;
+        else
+            showFailure(kMsgOpenFailed, codes.error());
     }
     std::map<int, bool> menuHasCommand;
     for (const CommandInfo &c : commandCatalogue()) {

@@ -31,22 +31,6 @@ namespace tarvik {
 
 namespace {
 
-// The first column of the schema that `present` ("table.column", lower case) lacks, as
-// "table.column"; empty when every table holds every column the program reads and writes.
-// A database of another program, or one made before a column was added, is refused at the
-// door rather than failing later in the middle of a save.
-QString missingSchemaColumn(const QSet<QString> &present)
-{
-    for (const auto &t : schemaTables())
-        for (const auto &c : t.columns) {
-            const QString key = t.name.toLower() + QLatin1Char('.') + c.name.toLower();
-            if (!present.contains(key))
-                return QString(t.name + QLatin1Char('.') + c.name);
-        }
-    return {};
-}
-
-
 QAtomicInt connectionCounter;
 
 std::function<bool(const QString &)> &netFsProbe()
@@ -834,26 +818,25 @@ Result<void> Database::backupTo(const QString &file)
         QFile::remove(part + QStringLiteral("-shm"));
     } else {
         QProcess dump;
-        QStringList args{QStringLiteral("-Fc"), QStringLiteral("-f"), part};
-        if (!m_spec.host.isEmpty())
-            args << QStringLiteral("-h") << m_spec.host;
-        if (m_spec.port > 0)
-            args << QStringLiteral("-p") << QString::number(m_spec.port);
-        if (!m_spec.user.isEmpty())
-            args << QStringLiteral("-U") << m_spec.user;
-        // The name as a quoted connection parameter: a bare name starting with "-" would be read
-        // as an option, and one with "=" as a connection string.
-        QString quoted = m_spec.database;
-        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-        args << QStringLiteral("--dbname=dbname='%1'").arg(quoted);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!m_spec.password.isEmpty())
-            env.insert(QStringLiteral("PGPASSWORD"), m_spec.password);
-        dump.setProcessEnvironment(env);
-        dump.start(QStringLiteral("pg_dump"), args);
+        dump.setProcessEnvironment(pgToolEnvironment());
+        dump.start(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), part,
+                                               QStringLiteral("--dbname=") + pgConnInfo()});
+        if (!dump.waitForStarted(-1))
+            return makeError(pgToolMissing(QStringLiteral("pg_dump")), dump.errorString());
         if (!dump.waitForFinished(-1) || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
             QFile::remove(part);
             return makeError(QStringLiteral("数据备份失败！"), QString::fromLocal8Bit(dump.readAllStandardError()) + dump.errorString());
+        }
+        // The archive must read back: its table of contents lists every object.
+        QProcess list;
+        list.start(QStringLiteral("pg_restore"), {QStringLiteral("--list"), part});
+        if (!list.waitForStarted(-1)) {
+            QFile::remove(part);
+            return makeError(pgToolMissing(QStringLiteral("pg_restore")), list.errorString());
+        }
+        if (!list.waitForFinished(-1) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0) {
+            QFile::remove(part);
+            return makeError(QStringLiteral("数据备份失败！"), QString::fromLocal8Bit(list.readAllStandardError()));
         }
     }
     // rename() replaces an existing file in one step.
@@ -862,6 +845,42 @@ Result<void> Database::backupTo(const QString &file)
         return makeError(QStringLiteral("数据备份失败！"), QStringLiteral("rename failed"));
     }
     return {};
+}
+
+QString Database::pgConnInfo() const
+{
+    // Each value quoted, so a name starting with "-" or holding "=" is read as the name it is.
+    auto quoted = [](QString v) {
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        return QLatin1Char('\'') + v + QLatin1Char('\'');
+    };
+    QStringList parts{QStringLiteral("dbname=") + quoted(m_spec.database)};
+    if (!m_spec.host.isEmpty())
+        parts << QStringLiteral("host=") + quoted(m_spec.host);
+    if (m_spec.port > 0)
+        parts << QStringLiteral("port=") + QString::number(m_spec.port);
+    if (!m_spec.user.isEmpty())
+        parts << QStringLiteral("user=") + quoted(m_spec.user);
+    for (const QString &option : m_spec.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = option.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            parts << option.left(eq).trimmed() + QLatin1Char('=') + quoted(option.mid(eq + 1));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QProcessEnvironment Database::pgToolEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!m_spec.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), m_spec.password);
+    return env;
+}
+
+QString Database::pgToolMissing(const QString &tool)
+{
+    return QStringLiteral("没有找到 PostgreSQL 的程序 %1，无法完成操作。请在本机安装 PostgreSQL 客户端程序"
+                          "（Debian 软件包 postgresql-client）。").arg(tool);
 }
 
 Result<void> Database::compact()

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 
 #include <QHash>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QDate>
@@ -113,7 +114,15 @@ public:
     QVariant money(double value) const;
 
     // Maintenance.
-    Result<void> backupTo(const QString &file); // consistent online copy, checked before it is put in place
+    // A consistent online copy, checked before it is put in place: SQLite VACUUM INTO, then
+    // quick_check of the copy; PostgreSQL pg_dump -Fc, then pg_restore --list of the archive.
+    Result<void> backupTo(const QString &file);
+    // The PostgreSQL tools (pg_dump, pg_restore) reach this database through "--dbname=" + this
+    // connection string, with the password in their environment (PGPASSWORD).
+    QString pgConnInfo() const;
+    QProcessEnvironment pgToolEnvironment() const;
+    // The message for a PostgreSQL tool that could not be started: it is not installed.
+    static QString pgToolMissing(const QString &tool);
     Result<void> compact();
     Result<QString> integrityCheck(bool quick = false); // "ok" when sound
 

@@ -332,4 +332,15 @@ QStringList schemaDdl(Engine engine)
     return out;
 }
 
+QString missingSchemaColumn(const QSet<QString> &present)
+{
+    for (const auto &t : schemaTables())
+        for (const auto &c : t.columns) {
+            const QString key = t.name.toLower() + QLatin1Char('.') + c.name.toLower();
+            if (!present.contains(key))
+                return QString(t.name + QLatin1Char('.') + c.name);
+        }
+    return {};
+}
+
 } // namespace tarvik

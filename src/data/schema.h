@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,11 @@ QString codeKeySql(const QString &column, Engine engine);
 QString createTableSql(const TableDef &table, Engine engine, bool temporary = false);
 QString createIndexSql(const TableDef &table, const IndexDef &index, Engine engine);
 QStringList createIndexSql(const TableDef &table, Engine engine);
+// The first column of the schema that `present` ("table.column", lower case) lacks, as
+// "table.column"; empty when every table holds every column the program reads and writes.
+// A database of another program, or one made before a column was added, is refused at the
+// door rather than failing later in the middle of a save.
+QString missingSchemaColumn(const QSet<QString> &present);
 // Full DDL of a new database, in dependency-free order.
 QStringList schemaDdl(Engine engine);
 

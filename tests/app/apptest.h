@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/operators/passwordhash.h"
 #include "app/appconfig.h"
 #include "app/frmmain.h"
 #include "app/frmoperlogin.h"
@@ -84,6 +85,8 @@ class AppTest : public EngineTest {
 protected:
     void SetUp() override
     {
+        // The cheapest Argon2id cost: logins rewrite old passwords as hashes.
+        admin::setPasswordCostForTests({1, 8192});
         EngineTest::SetUp();
         if (IsSkipped())
             return;

@@ -137,6 +137,21 @@ TEST_P(LoginTest, passwords_compare_exactly_apart_from_surrounding_blanks)
     }
 }
 
+TEST_P(LoginTest, an_old_scrambled_password_logs_in_and_is_stored_as_a_hash_from_then_on)
+{
+    const QString scrambled = scalarOf(db(), "SELECT F_PassWord FROM OperList WHERE F_Code = '101'").toString();
+    ASSERT_FALSE(admin::isPasswordHash(scrambled));
+    EXPECT_FALSE(login(true, {{QStringLiteral("101"), QStringLiteral("Abc2")}}));
+    EXPECT_EQ(scalarOf(db(), "SELECT F_PassWord FROM OperList WHERE F_Code = '101'").toString(), scrambled)
+        << "a wrong password rewrites nothing";
+    ASSERT_TRUE(login(true, {{QStringLiteral("101"), QStringLiteral("Abc1")}}));
+    const QString hashed = scalarOf(db(), "SELECT F_PassWord FROM OperList WHERE F_Code = '101'").toString();
+    EXPECT_TRUE(admin::isPasswordHash(hashed)) << hashed.toStdString();
+    EXPECT_FALSE(hashed.contains(QStringLiteral("Abc1")));
+    EXPECT_TRUE(login(true, {{QStringLiteral("101"), QStringLiteral(" Abc1")}}));
+    EXPECT_FALSE(login(true, {{QStringLiteral("101"), QStringLiteral("abc1")}}));
+}
+
 TEST_P(LoginTest, a_disabled_operator_still_logs_in_with_the_rights_of_the_table)
 {
     addOperator(db(), QStringLiteral("104"), QStringLiteral("赵停用"), QStringLiteral("p"), QStringLiteral("02"), true, true);

@@ -1,4 +1,4 @@
-#include "app/inifile.h"
+#include "data/inifile.h"
 
 #include "data/dmdata.h"
 
@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace tarvik::app {
+namespace tarvik {
 
 namespace {
 
@@ -174,4 +174,4 @@ bool IniFile::writeBool(const QString &section, const QString &key, bool value)
     return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-} // namespace tarvik::app
+} // namespace tarvik

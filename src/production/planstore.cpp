@@ -142,6 +142,41 @@ Result<void> PlanStore::reverse(const QString &number)
     return {};
 }
 
+Result<bool> PlanStore::fillLineFromProduct(RowSet &lines, int row)
+{
+    const QString code = lines.text(row, QStringLiteral("F_GoodCode")).trimmed();
+    auto q = m_db.exec(QStringLiteral("SELECT F_code, F_name, F_type, F_spec, F_unit FROM Product WHERE ")
+                           + m_db.codeEquals(QStringLiteral("F_code"))
+                           + QStringLiteral(" ORDER BY CASE WHEN F_code = ? THEN 0 ELSE 1 END, F_ID LIMIT 1"),
+                       {Database::foldCode(code), code});
+    if (!q)
+        return q.error();
+    if (code.isEmpty() || !q->next())
+        return false;
+    const char *fields[] = {"F_GoodCode", "F_GoodName", "F_Type", "F_Spec", "F_Unit"};
+    for (int i = 0; i < 5; ++i)
+        if (lines.value(row, QString::fromLatin1(fields[i])) != q->value(i))
+            lines.setValue(row, QString::fromLatin1(fields[i]), q->value(i));
+    if (lines.value(row, QStringLiteral("F_Amount")).toDouble() == 0)
+        lines.setValue(row, QStringLiteral("F_Amount"), 1.0);
+    return true;
+}
+
+Result<void> PlanStore::checkLines(RowSet &lines)
+{
+    for (int row = 0; row < lines.count(); ++row) {
+        const QString code = lines.text(row, QStringLiteral("F_GoodCode")).trimmed();
+        if (code.isEmpty() || !lines.changedSinceLoaded(row, {QStringLiteral("F_GoodCode")}))
+            continue;
+        auto found = fillLineFromProduct(lines, row);
+        if (!found)
+            return found.error();
+        if (!*found)
+            return makeError(QStringLiteral("第 %1 行的货号“%2”在产成品资料中不存在，请检查输入！").arg(row + 1).arg(code));
+    }
+    return {};
+}
+
 Result<PlanStore::Saved> PlanStore::save(PlanHeader &header, RowSet &lines)
 {
     const QString code = header.code.trimmed();
@@ -151,8 +186,14 @@ Result<PlanStore::Saved> PlanStore::save(PlanHeader &header, RowSet &lines)
     for (int row = lines.count() - 1; row >= 0; --row)
         if (lines.text(row, QStringLiteral("F_GoodCode")).trimmed().isEmpty())
             lines.remove(row);
-    for (int row = 0; row < lines.count(); ++row)
-        lines.setValue(row, QStringLiteral("F_Code"), code);
+    for (int row = 0; row < lines.count(); ++row) {
+        if (lines.text(row, QStringLiteral("F_Code")) != code)
+            lines.setValue(row, QStringLiteral("F_Code"), code);
+        // The amount is quantity × price, whatever was typed into it.
+        const double total = lines.value(row, QStringLiteral("F_Amount")).toDouble() * lines.value(row, QStringLiteral("F_Price")).toDouble();
+        if (lines.value(row, QStringLiteral("F_TotalPrice")).toDouble() != total)
+            lines.setValue(row, QStringLiteral("F_TotalPrice"), total);
+    }
 
     Transaction tx(m_db);
     if (!tx.ok())

@@ -61,6 +61,13 @@ public:
     };
     Result<Saved> save(PlanHeader &header, RowSet &lines);
 
+    // Plan line `row` takes the product of its code: the master's spelling and texts, quantity 1
+    // when none was typed. False when the master lacks the product (the line is left as typed).
+    Result<bool> fillLineFromProduct(RowSet &lines, int row);
+    // Every typed line's product, looked up again (a code left with Tab was never filled): refused,
+    // naming the line, when the master lacks it. Blank lines are left for the save to drop.
+    Result<void> checkLines(RowSet &lines);
+
     static QString dayListSql();
 
 private:

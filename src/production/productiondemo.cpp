@@ -366,6 +366,13 @@ Result<DemoChainStats> addProductionChain(TdmData &dm, const QDate &lastDay)
     for (const auto &s : chain)
         if (auto r = s(); !r)
             return fail(r.error());
+    // A large order just put into production: its materials are short, so the requirement lists
+    // and "补料" have something to show.
+    auto planE = w.plan(0, customers[2], {{p5, 2000}}, false);
+    if (!planE)
+        return fail(planE.error());
+    if (auto r = w.launch(0, *planE, p5, 2000, LaunchExecuting); !r)
+        return fail(r.error());
     return w.stats;
 }
 

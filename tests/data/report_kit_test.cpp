@@ -233,9 +233,18 @@ TEST_F(KitTest, delivered_templates_print_the_same_from_only_the_names_they_use)
     auto header = billHeaderFixture();
     auto production = productionHeaderFixture();
     auto lines = billLinesFixture(12);
+    // A production plan: its own header fields, and lines with their remarks in F_Memo1.
+    RowSet plan;
+    plan.setFields({"F_ID", "F_code", "F_makeDate", "F_empName", "F_oldcode", "F_depot", "F_client", "F_Memo1", "F_maker",
+                    "F_Auditer", "F_CheckFlag"});
+    plan.appendRow({{"F_ID", 3}, {"F_code", "JH-2024-07"}, {"F_makeDate", QDate(2024, 3, 15)}, {"F_client", "华联五金有限公司"}});
+    plan.setCurrent(0);
+    auto planLines = billLinesFixture(12);
+    planLines->addField("F_Memo1");
     RowSet list;
+    // The launch fields the requirement lists print beside the item fields.
     list.setFields({"F_ID", "F_code", "F_name", "F_type", "F_spec", "F_unit", "F_amount", "F_price", "F_totalPrice",
-                    "F_Memo1", "F_tel", "F_address"});
+                    "F_Memo1", "F_tel", "F_address", "F_JHcode", "F_TCamount"});
     for (int i = 0; i < 12; ++i) {
         const FixtureLine &l = kFixtureLines[i];
         list.appendRow({{"F_ID", i + 1}, {"F_code", l.code}, {"F_name", l.name}, {"F_type", "五金"}, {"F_spec", l.spec},
@@ -259,13 +268,17 @@ TEST_F(KitTest, delivered_templates_print_the_same_from_only_the_names_they_use)
             r.setBill(*production, *lines);
         else if (name.contains(QStringLiteral("DeptGL"), Qt::CaseInsensitive))
             r.setBill(*header, *lines);
-        else if (name == QLatin1String("frProductGL1"))
+        else if (name == QLatin1String("frSCJHbillGL"))
+            r.setBill(plan, *planLines);
+        else if (name == QLatin1String("frProductGL1") || name == QLatin1String("frGoodXuQiuList")
+                 || name.startsWith(QLatin1String("frProductXuQiuList")))
             r.setMasterDetail(list, columns, *lines, columns, QStringLiteral("F_code"), QStringLiteral("F_GoodCode"));
         else
             r.setList(list, columns);
         const Report::Output out = r.render();
         const report::RenderResult whole = report::renderTemplate(r.source(), r.data(), partials);
         EXPECT_EQ(out.error.has_value(), whole.error.has_value());
+        EXPECT_FALSE(out.error.has_value()) << (out.error ? out.error->message.toStdString() : std::string());
         if (out.error || whole.error)
             continue;
         EXPECT_EQ(out.html, whole.html);

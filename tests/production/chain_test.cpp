@@ -10,6 +10,7 @@
 #include "production/launchstore.h"
 #include "production/planstore.h"
 #include "production/productiondemo.h"
+#include "production/requirementsquery.h"
 #include "support/testdb.h"
 
 using namespace tarvik;
@@ -150,8 +151,8 @@ TEST_P(ChainTest, the_demo_writes_a_chain_with_launches_in_every_state_and_no_st
     ASSERT_TRUE(addDemoBills(dm(), today(), 3).ok());
     auto stats = addProductionChain(dm(), today());
     ASSERT_TRUE(stats.ok()) << stats.message().toStdString() << stats.error().detail.toStdString();
-    EXPECT_EQ(stats->plans, 4);
-    EXPECT_EQ(stats->launches, 5);
+    EXPECT_EQ(stats->plans, 5);
+    EXPECT_EQ(stats->launches, 6);
     EXPECT_GE(stats->requisitions, 3);
     EXPECT_GE(stats->sales, 3);
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM jhDepotM WHERE F_CheckFlag = ?", {true}).toInt(), 3);
@@ -162,6 +163,10 @@ TEST_P(ChainTest, the_demo_writes_a_chain_with_launches_in_every_state_and_no_st
         EXPECT_GT(scalarOf(db(), "SELECT COUNT(*) FROM DepotM WHERE F_Flag = ? AND F_CheckFlag = ?", {flag, true}).toInt(), 0) << flag;
     }
     EXPECT_GT(scalarOf(db(), "SELECT COUNT(*) FROM DepotM WHERE F_CheckFlag = ?", {false}).toInt(), 0);
+    // The requirement lists have shortages to show.
+    RequirementsQuery q(dm().db());
+    ASSERT_TRUE(q.run({}).ok());
+    EXPECT_GT(scalarOf(dm().db(), "SELECT COUNT(*) FROM tempXQgood").toInt(), 0);
     // Every production bill names its plan and carries its product line.
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM m WHERE m.F_Flag IN (2, -2) AND (m.F_OldCode = '' OR NOT EXISTS"
                              " (SELECT 1 FROM DepotD d WHERE d.F_Code = m.F_Code AND d.F_flag = 1 AND d.F_GoodCode <> ''))")

@@ -183,8 +183,9 @@ TEST(CategoryPathText, paths_read_as_names_and_read_back_as_paths)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(categoryDisplayText(QString::fromUtf8(c.path)), QString::fromUtf8(c.shown)) << c.path;
-        if (QString::fromUtf8(c.path).startsWith(QStringLiteral("\\\\")) && QString::fromUtf8(c.path).size() > 2)
+        if (QString::fromUtf8(c.path).startsWith(QStringLiteral("\\\\")) && QString::fromUtf8(c.path).size() > 2) {
             EXPECT_EQ(categoryPathFromText(QString::fromUtf8(c.shown)), QString::fromUtf8(c.path)) << c.path;
+        }
     }
     EXPECT_EQ(categoryPathFromText(QStringLiteral(" 五金件/ 紧固件 ")), QStringLiteral("\\\\五金件\\紧固件"));
     EXPECT_EQ(categoryPathFromText(QStringLiteral("\\\\旧\\路径")), QStringLiteral("\\\\旧\\路径")) << "typed as a path";

@@ -5,6 +5,7 @@
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
 #include "data/grid/gridservices.h"
+#include "data/listwindow.h"
 #include "data/prompts.h"
 #include "data/schema.h"
 #include "data/session.h"
@@ -125,14 +126,10 @@ void BillEditor::buildActions()
     connect(add("tbEdit", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView), &QAction::triggered, this,
             &BillEditor::tbEditClick);
     connect(add("tbDel", QStringLiteral("删除"), QStyle::SP_TrashIcon), &QAction::triggered, this, &BillEditor::tbDelClick);
-    connect(add("tbFirst", QStringLiteral("首项"), QStyle::SP_MediaSkipBackward), &QAction::triggered, this,
-            &BillEditor::tbFirstClick);
-    connect(add("tbPrior", QStringLiteral("前项"), QStyle::SP_MediaSeekBackward), &QAction::triggered, this,
-            &BillEditor::tbPriorClick);
-    connect(add("tbNext", QStringLiteral("后项"), QStyle::SP_MediaSeekForward), &QAction::triggered, this,
-            &BillEditor::tbNextClick);
-    connect(add("tbLast", QStringLiteral("末项"), QStyle::SP_MediaSkipForward), &QAction::triggered, this,
-            &BillEditor::tbLastClick);
+    add("tbFirst", QStringLiteral("首项"), QStyle::SP_MediaSkipBackward);
+    add("tbPrior", QStringLiteral("前项"), QStyle::SP_MediaSeekBackward);
+    add("tbNext", QStringLiteral("后项"), QStyle::SP_MediaSeekForward);
+    add("tbLast", QStringLiteral("末项"), QStyle::SP_MediaSkipForward);
     connect(add("tbSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton), &QAction::triggered, this,
             &BillEditor::tbSaveClick);
     connect(add("tbCancel", QStringLiteral("取消"), QStyle::SP_DialogCancelButton), &QAction::triggered, this,
@@ -160,6 +157,9 @@ void BillEditor::buildActions()
         connect(s, &QAction::triggered, this, [this, i] { designBill(i); });
         m_setItems << s;
     }
+    m_navigator = new ListNavigator(m_actions.value(QStringLiteral("tbFirst")), m_actions.value(QStringLiteral("tbPrior")),
+                                    m_actions.value(QStringLiteral("tbNext")), m_actions.value(QStringLiteral("tbLast")), this);
+    m_controller.setNavigator(m_navigator);
     m_actions.value(QStringLiteral("tbPrint"))->setMenu(m_printMenu);
     m_actions.value(QStringLiteral("tbSet"))->setMenu(m_setMenu);
 
@@ -525,10 +525,6 @@ void BillEditor::applyState()
     set("tbSet", browse && (who.Set || who.isSuper()));
     for (QAction *s : m_setItems)
         s->setEnabled(browse && (who.Set || who.isSuper()));
-    set("tbFirst", browse && !m_controller.atBegin());
-    set("tbPrior", browse && !m_controller.atBegin());
-    set("tbNext", browse && !m_controller.atEnd());
-    set("tbLast", browse && !m_controller.atEnd());
     set("tbPrint", browse);
     for (QAction *p : m_printItems)
         p->setEnabled(browse);

@@ -186,6 +186,7 @@ private:
     const BillKind &m_kind;
     BillStore m_store;
     DocumentController m_controller;
+    ListNavigator *m_navigator = nullptr; // 首项/前项/后项/末项 over the day list
     BillLines m_billLines;
     ProductTarget m_productTarget;
     bool m_shown = false;

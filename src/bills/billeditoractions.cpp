@@ -5,6 +5,7 @@
 
 #include "data/grid/datagrid.h"
 #include "data/grid/gridservices.h"
+#include "data/listwindow.h"
 #include "data/prompts.h"
 #include "data/report/reportservices.h"
 #include "data/session.h"
@@ -109,22 +110,22 @@ void BillEditor::tbDelClick()
 
 void BillEditor::tbFirstClick()
 {
-    m_controller.first();
+    m_navigator->moveFirst();
 }
 
 void BillEditor::tbLastClick()
 {
-    m_controller.last();
+    m_navigator->moveLast();
 }
 
 void BillEditor::tbPriorClick()
 {
-    m_controller.prior();
+    m_navigator->movePrior();
 }
 
 void BillEditor::tbNextClick()
 {
-    m_controller.next();
+    m_navigator->moveNext();
 }
 
 void BillEditor::tbSaveClick()

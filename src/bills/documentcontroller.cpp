@@ -1,6 +1,7 @@
 #include "bills/documentcontroller.h"
 
 #include "data/dmdata.h"
+#include "data/listwindow.h"
 #include "data/prompts.h"
 #include "data/session.h"
 
@@ -19,6 +20,14 @@ DocumentController::DocumentController(DocumentStore &store, DocumentView &view,
 void DocumentController::reportError(const Error &error)
 {
     ShowMsg(error.message, messageKindOf(error), error.detail);
+}
+
+void DocumentController::setNavigator(ListNavigator *navigator)
+{
+    m_navigator = navigator;
+    navigator->setRowSet(&m_dayList);
+    navigator->enable(!m_entry);
+    connect(navigator, &ListNavigator::moved, this, &DocumentController::showCurrent);
 }
 
 void DocumentController::setCurrentNumber(const QString &number)
@@ -42,10 +51,10 @@ qint64 DocumentController::currentId() const
 void DocumentController::setEntry(bool entry)
 {
     m_entry = entry;
-    if (!entry) {
-        m_atBegin = m_atEnd = false;
+    if (m_navigator)
+        m_navigator->enable(!entry);
+    if (!entry)
         m_view.leaveEntry();
-    }
     emit stateChanged();
 }
 
@@ -206,58 +215,6 @@ void DocumentController::remove()
         ShowMsg(kMsgOpenFailed, MsgError, r.error().detail);
     if (m_store.showsLastAfterDelete() && !m_dayList.isEmpty())
         m_dayList.setCurrent(m_dayList.count() - 1);
-    showCurrent();
-}
-
-void DocumentController::first()
-{
-    if (!hasDocument())
-        return;
-    m_dayList.setCurrent(0);
-    m_atBegin = true;
-    m_atEnd = false;
-    emit stateChanged();
-    showCurrent();
-}
-
-void DocumentController::last()
-{
-    if (!hasDocument())
-        return;
-    m_dayList.setCurrent(m_dayList.count() - 1);
-    m_atEnd = true;
-    m_atBegin = false;
-    emit stateChanged();
-    showCurrent();
-}
-
-void DocumentController::prior()
-{
-    if (!hasDocument())
-        return;
-    if (!m_atBegin) {
-        if (m_dayList.current() == 0)
-            m_atBegin = true;
-        else
-            m_dayList.setCurrent(m_dayList.current() - 1);
-    }
-    m_atEnd = false;
-    emit stateChanged();
-    showCurrent();
-}
-
-void DocumentController::next()
-{
-    if (!hasDocument())
-        return;
-    if (!m_atEnd) {
-        if (m_dayList.current() == m_dayList.count() - 1)
-            m_atEnd = true;
-        else
-            m_dayList.setCurrent(m_dayList.current() + 1);
-    }
-    m_atBegin = false;
-    emit stateChanged();
     showCurrent();
 }
 

@@ -6,6 +6,10 @@
 #include <QDate>
 #include <QObject>
 
+namespace tarvik {
+class ListNavigator;
+}
+
 namespace tarvik::bills {
 
 // What a save hands back: the stored document and the day whose list holds it.
@@ -39,14 +43,18 @@ public:
 
 // The browse / entry state machine of a window that shows the documents of one day and enters
 // one at a time (the stock bill editors, the production plan editor): new, change, delete, save,
-// cancel, approve, reverse and moving in the day list, over a DocumentStore. No widgets: the
-// view draws, the controller decides and keeps the day list, the lines and the current number.
+// cancel, approve, reverse over a DocumentStore; moving in the day list is the window's
+// ListNavigator over dayList(). No widgets: the view draws, the controller decides and keeps the
+// day list, the lines and the current number.
 class DocumentController : public QObject {
     Q_OBJECT
 public:
     DocumentController(DocumentStore &store, DocumentView &view, QObject *parent = nullptr);
 
     DocumentStore &store() { return m_store; }
+    // The window's 首项/前项/后项/末项 move over the day list and show the row they reach; they
+    // are off during entry and all on again when it ends.
+    void setNavigator(ListNavigator *navigator);
     RowSet &dayList() { return m_dayList; }
     RowSet &lines() { return m_lines; }
     const RowSet &dayList() const { return m_dayList; }
@@ -55,8 +63,6 @@ public:
     bool started() const { return m_started; }
     bool inEntry() const { return m_entry; }
     bool editMode() const { return m_editMode; }
-    bool atBegin() const { return m_atBegin; }
-    bool atEnd() const { return m_atEnd; }
     QString currentNumber() const { return m_number; }
     // A number the store changed while saving (another workstation took it).
     void setCurrentNumber(const QString &number);
@@ -78,10 +84,6 @@ public:
     bool startNew();
     bool startChange();
     void remove();
-    void first();
-    void prior();
-    void next();
-    void last();
     bool save();
     void cancel();
     void approve();
@@ -109,8 +111,7 @@ private:
     bool m_started = false;
     bool m_entry = false;
     bool m_editMode = false;
-    bool m_atBegin = false;
-    bool m_atEnd = false;
+    ListNavigator *m_navigator = nullptr;
 };
 
 } // namespace tarvik::bills

@@ -123,6 +123,25 @@ ListNavigator::ListNavigator(QAbstractButton *first, QAbstractButton *prior, QAb
     connect(last, &QAbstractButton::clicked, this, &ListNavigator::moveLast);
 }
 
+ListNavigator::ListNavigator(QAction *first, QAction *prior, QAction *next, QAction *last, QObject *parent)
+    : QObject(parent), m_first(first), m_prior(prior), m_next(next), m_last(last)
+{
+    connect(first, &QAction::triggered, this, &ListNavigator::moveFirst);
+    connect(prior, &QAction::triggered, this, &ListNavigator::movePrior);
+    connect(next, &QAction::triggered, this, &ListNavigator::moveNext);
+    connect(last, &QAction::triggered, this, &ListNavigator::moveLast);
+}
+
+namespace {
+void setEnabledOf(QObject *buttonOrAction, bool enabled)
+{
+    if (auto *a = qobject_cast<QAction *>(buttonOrAction))
+        a->setEnabled(enabled);
+    else
+        static_cast<QWidget *>(buttonOrAction)->setEnabled(enabled);
+}
+} // namespace
+
 void ListNavigator::enableAll()
 {
     enable(true);
@@ -130,8 +149,8 @@ void ListNavigator::enableAll()
 
 void ListNavigator::enable(bool enabled)
 {
-    for (QAbstractButton *b : {m_first, m_prior, m_next, m_last})
-        b->setEnabled(enabled);
+    for (QObject *b : {m_first, m_prior, m_next, m_last})
+        setEnabledOf(b, enabled);
 }
 
 void ListNavigator::followCurrent()
@@ -144,8 +163,8 @@ void ListNavigator::followCurrent()
 
 void ListNavigator::setPair(bool firstPair, bool enabled)
 {
-    (firstPair ? m_first : m_next)->setEnabled(enabled);
-    (firstPair ? m_prior : m_last)->setEnabled(enabled);
+    setEnabledOf(firstPair ? m_first : m_next, enabled);
+    setEnabledOf(firstPair ? m_prior : m_last, enabled);
 }
 
 void ListNavigator::moveFirst()

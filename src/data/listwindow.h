@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
 class QKeyEvent;
 class QLabel;
 class QStatusBar;
@@ -51,12 +52,14 @@ bool textBoxKeepsKey(QObject *watched, const QKeyEvent *key);
 
 // "首项", "前项", "后项", "末项" of a list window over its rows: "首项" disables
 // itself and "前项" and enables the other two, "末项" the reverse; "前项" on the
-// first row and "后项" on the last row only disable their pair.
+// first row and "后项" on the last row only disable their pair. The four are tool buttons or, in
+// the document editors' tool bars, actions.
 class ListNavigator : public QObject {
     Q_OBJECT
 public:
     ListNavigator(QAbstractButton *first, QAbstractButton *prior, QAbstractButton *next, QAbstractButton *last,
                   QObject *parent);
+    ListNavigator(QAction *first, QAction *prior, QAction *next, QAction *last, QObject *parent);
     void setRowSet(RowSource *set) { m_set = set; }
     RowSource *rowSource() const { return m_set; }
     void enableAll();
@@ -75,7 +78,8 @@ signals:
 
 private:
     void setPair(bool firstPair, bool enabled);
-    QAbstractButton *m_first, *m_prior, *m_next, *m_last;
+    QObject *m_first, *m_prior, *m_next, *m_last; // buttons or actions
+
     RowSource *m_set = nullptr;
 };
 

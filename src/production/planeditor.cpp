@@ -4,6 +4,7 @@
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
 #include "data/grid/gridservices.h"
+#include "data/listwindow.h"
 #include "data/prompts.h"
 #include "data/report/reportservices.h"
 #include "data/session.h"
@@ -124,10 +125,10 @@ void TFrmSCJHbillGL::buildActions()
     add("tbPrint", QStringLiteral("打印"), QStyle::SP_FileDialogContentsView, [this] { printPlan(); });
     add("tbSet", QStringLiteral("设置"), QStyle::SP_FileDialogInfoView, [this] { designPlan(); });
     add("tbExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton, {});
-    connect(m_actions.value(QStringLiteral("tbFirst")), &QAction::triggered, &m_controller, &bills::DocumentController::first);
-    connect(m_actions.value(QStringLiteral("tbPrior")), &QAction::triggered, &m_controller, &bills::DocumentController::prior);
-    connect(m_actions.value(QStringLiteral("tbNext")), &QAction::triggered, &m_controller, &bills::DocumentController::next);
-    connect(m_actions.value(QStringLiteral("tbLast")), &QAction::triggered, &m_controller, &bills::DocumentController::last);
+    m_controller.setNavigator(new ListNavigator(m_actions.value(QStringLiteral("tbFirst")),
+                                                m_actions.value(QStringLiteral("tbPrior")),
+                                                m_actions.value(QStringLiteral("tbNext")),
+                                                m_actions.value(QStringLiteral("tbLast")), this));
     connect(m_actions.value(QStringLiteral("tbExit")), &QAction::triggered, this, [this] {
         if (!inEntry())
             close();
@@ -390,10 +391,6 @@ void TFrmSCJHbillGL::applyState()
     set("tbDel", browse && (who.Del || who.isSuper()));
     set("tbCheck", browse && (who.Check || who.isSuper()));
     set("tbSet", browse && (who.Set || who.isSuper()));
-    set("tbFirst", browse && !m_controller.atBegin());
-    set("tbPrior", browse && !m_controller.atBegin());
-    set("tbNext", browse && !m_controller.atEnd());
-    set("tbLast", browse && !m_controller.atEnd());
     for (const char *n : {"tbPrint", "tbExit", "tbFcheck"})
         set(n, browse);
     set("tbSave", entry);

@@ -112,6 +112,8 @@ TEST_P(BillEditorTest, buttons_follow_the_state_and_the_operator_rights)
     e->tbCancelClick();
     EXPECT_FALSE(e->inEntry());
     EXPECT_EQ(scalarOf(db(), "SELECT COUNT(*) FROM DepotM").toInt(), 0) << "cancel writes nothing";
+    for (const char *n : {"tbFirst", "tbPrior", "tbNext", "tbLast"})
+        EXPECT_TRUE(enabled(*e, n)) << n << " is on again after entry";
 
     // Navigation marks the ends of the day list.
     for (int i = 0; i < 3; ++i)

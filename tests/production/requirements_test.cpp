@@ -257,7 +257,7 @@ TEST_P(RequirementsTest, a_plan_line_remains_until_launches_reach_its_quantity)
 TEST_P(RequirementsTest, bill_lines_are_read_by_material_and_the_completed_plans_once)
 {
     // The statement reads the lines of the needed materials only, each line's bill by its number, and
-    // the plan numbers of completed launches as one list. Probing (kind, number) per line, or
+    // joins the plan numbers of completed launches gathered once. Probing (kind, number) per line, or
     // searching the launches per requisition line, made it take half a minute on a million lines.
     // An index that could drive the join from the bills' side must not turn it round.
     material("A", 1);
@@ -280,11 +280,10 @@ TEST_P(RequirementsTest, bill_lines_are_read_by_material_and_the_completed_plans
         }
         EXPECT_TRUE(planUsesIndex(*plan, "d", "ix_depotd_goodcode")) << where;
         EXPECT_TRUE(planUsesIndex(*plan, "m", "ux_depotm_code")) << where;
-        EXPECT_FALSE(planScans(*plan, "d") || planScans(*plan, "m")) << where;
+        EXPECT_FALSE(planScans(*plan, "d") || planScans(*plan, "m") || planScans(*plan, "c")) << where;
         EXPECT_LT(text.indexOf("SEARCH d USING INDEX ix_depotd_goodcode"), text.indexOf("SEARCH m USING INDEX ux_depotm_code"))
             << where;
         EXPECT_FALSE(text.contains("CORRELATED")) << where;
-        EXPECT_TRUE(text.contains("SEARCH c USING AUTOMATIC COVERING INDEX")) << where;
     };
     check("with the schema's indexes");
     Transaction tx(db());

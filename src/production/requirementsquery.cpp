@@ -62,11 +62,15 @@ SqlStatement RequirementsQuery::statement(const RequirementFilter &f) const
     // Material lines of the raw-material bills: their signed quantity is stock; requisitions and returns
     // are also requisitioned, unless their plan is that of a completed launch. A launch without a plan
     // number finishes no requisition: requisitions without one (empty or absent) always count.
+    // The lines are reached through their material (only the needed ones), each line's bill by its
+    // number: "+m.F_Flag" keeps SQLite from probing (kind, number) once per kind instead. The plan
+    // numbers of completed launches are gathered once and joined (a NULL or empty plan number matches
+    // none), not searched among the launches per line, which took half a minute on a large store.
     s.add(QStringLiteral(" UNION ALL SELECT d.F_GoodCode, d.F_GoodName, d.F_type, d.F_spec, d.F_unit, 0,"
-                         " d.F_amount * m.F_OperFlag, CASE WHEN m.F_Flag IN (2, -2) AND NOT EXISTS (SELECT 1 FROM ProductTC t"
-                         " WHERE t.F_TCflag = ? AND t.F_JHcode <> '' AND t.F_JHcode = m.F_OldCode) THEN -d.F_amount * m.F_OperFlag"
-                         " ELSE 0 END FROM DepotD d JOIN DepotM m ON m.F_Code = d.F_Code WHERE m.F_Flag IN (1, -1, 2, -2)"
-                         " AND d.F_flag <> 1 AND d.F_GoodCode IN ("),
+                         " d.F_amount * m.F_OperFlag, CASE WHEN m.F_Flag IN (2, -2) AND c.F_JHcode IS NULL"
+                         " THEN -d.F_amount * m.F_OperFlag ELSE 0 END FROM DepotD d JOIN DepotM m ON m.F_Code = d.F_Code"
+                         " LEFT JOIN (SELECT DISTINCT t.F_JHcode FROM ProductTC t WHERE t.F_TCflag = ? AND t.F_JHcode <> '') c"
+                         " ON c.F_JHcode = m.F_OldCode WHERE +m.F_Flag IN (1, -1, 2, -2) AND d.F_flag <> 1 AND d.F_GoodCode IN ("),
           {int(LaunchFinished)});
     s.add(need).add(QStringLiteral(")")).add(lineClauses(QStringLiteral("d")));
     s.add(QStringLiteral(") u GROUP BY F_code, F_name, F_type, F_spec, F_unit HAVING SUM(xq) - SUM(kc) - SUM(ly) > 0"));

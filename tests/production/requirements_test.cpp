@@ -1,5 +1,6 @@
 // Material requirements of running production and the remaining plan lines of the launch chooser,
 // computed without widgets on the connection's own work tables.
+#include "data/queryplan.h"
 #include "data/rowset.h"
 #include "data/session.h"
 #include "production/launchstore.h"
@@ -251,6 +252,46 @@ TEST_P(RequirementsTest, a_plan_line_remains_until_launches_reach_its_quantity)
     byPlan.text = "_";
     ASSERT_TRUE(launches.openList(byPlan, list).ok());
     EXPECT_EQ(list.count(), 0);
+}
+
+TEST_P(RequirementsTest, bill_lines_are_read_by_material_and_the_completed_plans_once)
+{
+    // The statement reads the lines of the needed materials only, each line's bill by its number, and
+    // joins the plan numbers of completed launches gathered once. Probing (kind, number) per line, or
+    // searching the launches per requisition line, made it take half a minute on a million lines.
+    // An index that could drive the join from the bills' side must not turn it round.
+    material("A", 1);
+    product("X", {{"A", 2}});
+    launch("JH1", "X", 10, LaunchExecuting);
+    launch("JH0", "X", 1, LaunchFinished);
+    for (int flag : {1, -1, 2, -2})
+        bill(flag, "JH0", "A", 1);
+    const SqlStatement s = RequirementsQuery(db()).statement({});
+    auto check = [&](const char *when) {
+        auto plan = queryPlan(db(), s.sql, s.params);
+        ASSERT_TRUE(plan.ok()) << plan.error().detail.toStdString();
+        const std::string where = std::string(when) + ":\n" + plan->join('\n').toStdString();
+        const QString text = plan->join('\n');
+        if (isPg()) {
+            // A subplan run per line is shown without "hashed".
+            for (const QString &line : *plan)
+                EXPECT_FALSE(line.contains("SubPlan") && !line.contains("hashed")) << where;
+            return;
+        }
+        EXPECT_TRUE(planUsesIndex(*plan, "d", "ix_depotd_goodcode")) << where;
+        EXPECT_TRUE(planUsesIndex(*plan, "m", "ux_depotm_code")) << where;
+        EXPECT_FALSE(planScans(*plan, "d") || planScans(*plan, "m") || planScans(*plan, "c")) << where;
+        EXPECT_LT(text.indexOf("SEARCH d USING INDEX ix_depotd_goodcode"), text.indexOf("SEARCH m USING INDEX ux_depotm_code"))
+            << where;
+        EXPECT_FALSE(text.contains("CORRELATED")) << where;
+    };
+    check("with the schema's indexes");
+    Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db().exec("CREATE INDEX ix_depotd_wide ON DepotD (F_Code, F_GoodCode, F_amount)").ok());
+    ASSERT_TRUE(db().exec("CREATE INDEX ix_depotm_flag_plan ON DepotM (F_Flag, F_OldCode, F_Code)").ok());
+    check("beside wider indexes on DepotD and DepotM");
+    tx.rollback();
 }
 
 TARVIK_ENGINE_TESTS(RequirementsTest);

@@ -112,7 +112,7 @@ TEST_P(FilterTest, other_movement_queries_and_details)
           {{"lines by date, the higher number first within a day", {}, {r105, r105, r210, i215, i220}},
            {"the production number box is contained", {{"edtOldcode", "AB"}}, {r105, r105, r210, i220}},
            {"the person in charge is a prefix", {{"cbbempName", "张"}}, {r105, r105, i215}},
-           {"a specification is contained", {{"edtSpec", "L002"}}, {r210}}});
+           {"the item's 规格 text is contained", {{"edtSpec", "L002"}}, {r210}}});
     check(lingyongDetailTJ(),
           {{"material lines of bills with a product line", {}, {"LCD20240301001", "LCD20240301001", "LTD20240305001"}},
            {"the product is contained", {{"cbeCode", "P001"}}, {"LCD20240301001", "LCD20240301001", "LTD20240305001"}},

@@ -2,6 +2,7 @@
 #include "bills/billeditor.h"
 
 #include "bills/billheaderpanel.h"
+#include "bills/documentkeys.h"
 
 #include "data/grid/datagrid.h"
 #include "data/grid/gridservices.h"
@@ -32,26 +33,6 @@
 #include <QToolButton>
 
 namespace tarvik::bills {
-
-namespace {
-
-bool insideOf(QObject *o, const QMetaObject &kind)
-{
-    for (; o; o = o->parent())
-        if (o->metaObject()->inherits(&kind))
-            return true;
-    return false;
-}
-
-bool trigger(QAction *a)
-{
-    if (!a || !a->isEnabled() || !a->isVisible())
-        return false;
-    a->trigger();
-    return true;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- callers
 
@@ -390,73 +371,21 @@ bool BillEditor::eventFilter(QObject *watched, QEvent *event)
 
 bool BillEditor::handleKey(QKeyEvent *key, QObject *watched)
 {
-    // While a bill is typed, a text box keeps its editing keys (Ctrl+A selects its text). Browsing,
-    // nothing is typed: Ctrl+A is "新增" wherever the focus is, the browse date box included (a whole
-    // date is typed over its selected part without Ctrl+A).
-    if (inEntry() && textBoxKeepsKey(watched, key))
-        return false;
-    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-    const int k = key->key();
-    if (mods == Qt::ControlModifier) {
-        if (k == Qt::Key_A)
-            return trigger(m_actions.value(QStringLiteral("tbNew")));
-        if (k == Qt::Key_E)
-            return trigger(m_actions.value(QStringLiteral("tbEdit")));
-        if (k == Qt::Key_S) {
-            trigger(m_actions.value(QStringLiteral("tbSave")));
-            return true;
-        }
-        return false;
-    }
-    if (mods != Qt::NoModifier)
-        return false;
-    switch (k) {
-    case Qt::Key_F9:
-        actAddExecute();
-        return true;
-    case Qt::Key_F10:
-        actDelExecute();
-        return true;
-    case Qt::Key_F11:
-        actDispExecute();
-        return true;
-    case Qt::Key_F12:
-        actSaveExecute();
-        return true;
-    case Qt::Key_Escape:
-        // An open drop-down or a cell being edited takes its own Esc first.
-        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
+    DocumentKeyTargets t;
+    t.actions = &m_actions;
+    t.inEntry = [this] { return inEntry(); };
+    t.gridEditing = [this] { return m_grid->isEditing(); };
+    t.functionKeys = {{Qt::Key_F9, [this] { actAddExecute(); }},
+                      {Qt::Key_F10, [this] { actDelExecute(); }},
+                      {Qt::Key_F11, [this] { actDispExecute(); }},
+                      {Qt::Key_F12, [this] { actSaveExecute(); }}};
+    t.takesEnter = [this](QObject *w) {
+        if (w != m_edtTM)
             return false;
-        if (m_grid->isEditing())
-            return false;
-        if (!trigger(m_actions.value(QStringLiteral("tbCancel"))))
-            trigger(m_actions.value(QStringLiteral("tbExit")));
+        onBarcodeEnter();
         return true;
-    case Qt::Key_Delete:
-        // Only in browse state: in entry the key edits the field it is typed in.
-        return trigger(m_actions.value(QStringLiteral("tbDel")));
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (watched == m_edtTM) {
-            onBarcodeEnter();
-            return true;
-        }
-        if (insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject)
-            || insideOf(watched, DataGrid::staticMetaObject))
-            return false;
-        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
-            return false;
-        // A focused button is pressed, as Space would ("增行" from the memo's Tab leads into the lines).
-        if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
-            if (button->isEnabled())
-                button->click();
-            return true;
-        }
-        focusNextControl(static_cast<QWidget *>(watched));
-        return true;
-    default:
-        return false;
-    }
+    };
+    return handleDocumentKey(key, watched, t);
 }
 
 } // namespace tarvik::bills

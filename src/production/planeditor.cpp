@@ -1,5 +1,7 @@
 #include "production/planeditor.h"
 
+#include "bills/documentkeys.h"
+
 #include "data/dmdata.h"
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
@@ -48,22 +50,6 @@ const QString kTemplate = QStringLiteral("frSCJHbillGL");
 bool sameField(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-bool trigger(QAction *a)
-{
-    if (!a || !a->isEnabled() || !a->isVisible())
-        return false;
-    a->trigger();
-    return true;
-}
-
-bool insideOf(QObject *o, const QMetaObject &kind)
-{
-    for (; o; o = o->parent())
-        if (o->metaObject()->inherits(&kind))
-            return true;
-    return false;
 }
 
 void shadeReadOnly(QLineEdit *e, bool readOnly)
@@ -640,56 +626,12 @@ bool TFrmSCJHbillGL::eventFilter(QObject *watched, QEvent *event)
 
 bool TFrmSCJHbillGL::handleKey(QKeyEvent *key, QObject *watched)
 {
-    if (inEntry() && textBoxKeepsKey(watched, key))
-        return false;
-    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-    const int k = key->key();
-    if (mods == Qt::ControlModifier) {
-        if (k == Qt::Key_A)
-            return trigger(m_actions.value(QStringLiteral("tbNew")));
-        if (k == Qt::Key_E)
-            return trigger(m_actions.value(QStringLiteral("tbEdit")));
-        if (k == Qt::Key_S) {
-            trigger(m_actions.value(QStringLiteral("tbSave")));
-            return true;
-        }
-        return false;
-    }
-    if (mods != Qt::NoModifier)
-        return false;
-    switch (k) {
-    case Qt::Key_F9:
-        actAddExecute();
-        return true;
-    case Qt::Key_F10:
-        actDelExecute();
-        return true;
-    case Qt::Key_Escape:
-        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
-            return false;
-        if (m_grid->isEditing())
-            return false;
-        if (!trigger(m_actions.value(QStringLiteral("tbCancel"))))
-            trigger(m_actions.value(QStringLiteral("tbExit")));
-        return true;
-    case Qt::Key_Delete:
-        return trigger(m_actions.value(QStringLiteral("tbDel")));
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, DataGrid::staticMetaObject))
-            return false;
-        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
-            return false;
-        if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
-            if (button->isEnabled())
-                button->click();
-            return true;
-        }
-        focusNextControl(static_cast<QWidget *>(watched));
-        return true;
-    default:
-        return false;
-    }
+    bills::DocumentKeyTargets t;
+    t.actions = &m_actions;
+    t.inEntry = [this] { return inEntry(); };
+    t.gridEditing = [this] { return m_grid->isEditing(); };
+    t.functionKeys = {{Qt::Key_F9, [this] { actAddExecute(); }}, {Qt::Key_F10, [this] { actDelExecute(); }}};
+    return bills::handleDocumentKey(key, watched, t);
 }
 
 // ---------------------------------------------------------------- callers

@@ -75,12 +75,15 @@ QList<SqlStatement> analysisSteps(const QueryInput &in, int kind)
         return {clear, days}; // the run ends on the same failure, keeping the previous result
     while (read->next())
         dates << toDate(read->value(0));
-    // A bill saved on a day of a period not read here falls in none and waits for the next query.
+    // A day of none of the periods read (a bill saved on a new day since, or one without a business
+    // date) gives a row without a day, which the result leaves out. Leaving it out here would be
+    // pushed down into the lines and test every line against every period (five times the time
+    // on a million lines).
     fill.add(QStringLiteral("SELECT p.F_period, p.F_period, SUM(p.F_amount), SUM(p.F_totalprice), 1 FROM (SELECT "));
     fill.add(periodExpression(QStringLiteral("x.F_day"), period, dates));
     fill.add(QStringLiteral(" AS F_period, x.F_amount, x.F_totalprice FROM ("));
     fill.add(perDay);
-    fill.add(QStringLiteral(") x) p WHERE p.F_period IS NOT NULL GROUP BY p.F_period"));
+    fill.add(QStringLiteral(") x) p GROUP BY p.F_period"));
     return {clear, fill};
 }
 
@@ -133,7 +136,7 @@ QueryDescription analysis(const Analysis &a, QList<FilterDef> filters)
     d.steps = [kind](const QueryInput &in) { return analysisSteps(in, kind); };
     d.result = [](const QueryInput &) {
         PagedQuery q;
-        q.statement.add(QStringLiteral("SELECT * FROM tempNLfx"));
+        q.statement.add(QStringLiteral("SELECT * FROM tempNLfx WHERE F_tempDate IS NOT NULL"));
         q.order = {{QStringLiteral("F_tempDate"), false, OrderTerm::As::Value}};
         q.key = QStringLiteral("F_tempDate");
         q.sums = {QStringLiteral("F_amount"), QStringLiteral("F_totalprice")};

@@ -1,6 +1,7 @@
 // analysis-bench: the day, ten-day and month analyses on a generated database, per period, over
 // all its bills and over one month, each against the bare grouped statement giving the same rows
-// (the engine's own date functions, the kinds through their index, every row fetched):
+// (the engine's own date functions, every row fetched; the faster of the bills read through the
+// index of their kind or through their dates):
 //   run    the runner alone: the work table rebuilt, its first page, count and sums
 //   window "查询" in the window until grid and chart are drawn
 //   peak   the highest resident memory of the process over the window's query
@@ -24,6 +25,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace tarvik;
@@ -70,11 +72,13 @@ QString bareperiod(bool sqlite, int period)
                                         "<= 10 THEN 0 WHEN EXTRACT(DAY FROM m.F_MakeDate) <= 20 THEN 10 ELSE 20 END");
 }
 
-SqlStatement bareStatement(bool sqlite, int period, int kind, const QDate &from, const QDate &to)
+// `byKind`: the bills through the index of their kind (the planner's choice), else through their dates.
+SqlStatement bareStatement(bool sqlite, int period, int kind, const QDate &from, const QDate &to, bool byKind)
 {
     SqlStatement s{QStringLiteral("SELECT %1 AS F_period, SUM(d.F_amount * m.F_OperFlag), SUM(d.F_totalPrice * m.F_OperFlag) "
-                                  "FROM DepotM m JOIN DepotD d ON d.F_code = m.F_code WHERE m.F_flag IN (?, ?)")
-                       .arg(bareperiod(sqlite, period)),
+                                  "FROM DepotM m JOIN DepotD d ON d.F_code = m.F_code WHERE %2")
+                       .arg(bareperiod(sqlite, period),
+                            byKind ? QStringLiteral("m.F_flag IN (?, ?)") : QStringLiteral("(+m.F_flag = ? OR +m.F_flag = ?)")),
                    {kind, -kind}};
     if (from.isValid())
         s.add(QStringLiteral(" AND m.F_MakeDate >= ? AND m.F_MakeDate <= ?"), {from, to});
@@ -136,8 +140,8 @@ int main(int argc, char **argv)
     const QDate last = first.addMonths(1).addDays(-1);
     std::printf("database: %s, %d rounds, medians; one month = %s\n", qPrintable(db.spec().display()), rounds,
                 qPrintable(month));
-    std::printf("%-20s %-4s %-6s %6s %9s %9s %9s %7s %7s %8s\n", "screen", "per", "filter", "rows", "bare ms", "run ms",
-                "window ms", "run x", "win x", "peak MB");
+    std::printf("%-20s %-4s %-6s %6s %9s %9s %9s %9s %7s %7s %8s\n", "screen", "per", "filter", "rows", "bare kind",
+                "bare date", "run ms", "window ms", "run x", "win x", "peak MB");
     const char *periods[] = {"日", "旬", "月"};
     for (const auto &[d, kind] : {std::pair{&goodLiuTongLLfx(), 1}, std::pair{&shengChanNLfx(), 3}}) {
         QueryScreen s(*d);
@@ -149,12 +153,13 @@ int main(int argc, char **argv)
                 s.setFilterDate(QStringLiteral("dtpFromDate"), oneMonth ? first : QDate());
                 s.setFilterDate(QStringLiteral("dtpToDate"), oneMonth ? last : QDate());
                 const FilterValues values = s.filterValues();
-                const SqlStatement bare = bareStatement(db.isSqlite(), period, kind, oneMonth ? first : QDate(),
-                                                        oneMonth ? last : QDate());
+                const QDate from = oneMonth ? first : QDate(), to = oneMonth ? last : QDate();
+                const SqlStatement bareByKind = bareStatement(db.isSqlite(), period, kind, from, to, true);
+                const SqlStatement bareByDate = bareStatement(db.isSqlite(), period, kind, from, to, false);
                 int bareRows = 0;
                 const auto f = bench::compare(
                     1, rounds,
-                    {[&](int) { bareRows = fetchAll(db, bare); },
+                    {[&](int) { bareRows = fetchAll(db, bareByKind); }, [&](int) { bareRows = fetchAll(db, bareByDate); },
                      [&](int) {
                          PagedResult alone;
                          if (auto r = QueryRunner(*d, db).run(values, alone); !r)
@@ -173,9 +178,10 @@ int main(int argc, char **argv)
                 s.repaint();
                 const double peak = peakMb();
                 const int rows = s.result()->count();
-                std::printf("%-20s %-4s %-6s %6d %9.1f %9.1f %9.1f %7.2f %7.2f %8.1f%s\n", qPrintable(d->className),
+                const double bare = std::min(f.times[0], f.times[1]);
+                std::printf("%-20s %-4s %-6s %6d %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f %8.1f%s\n", qPrintable(d->className),
                             periods[period], oneMonth ? "month" : "all", rows, f.times[0] / 1e6, f.times[1] / 1e6,
-                            f.times[2] / 1e6, f.ratios[1], f.ratios[2], peak,
+                            f.times[2] / 1e6, f.times[3] / 1e6, f.times[2] / bare, f.times[3] / bare, peak,
                             rows == bareRows ? "" : "  (rows differ from the bare statement's)");
                 std::fflush(stdout);
             }

@@ -98,9 +98,10 @@ void DateLineChart::setPoints(const QList<QDate> &days, const QList<QList<double
     const QDate first = order.empty() ? QDate::currentDate() : days[order.front()];
     const QDate last = order.empty() ? first : days[order.back()];
     dates->setRange(first.addDays(first == last ? -1 : 0).startOfDay(), last.addDays(first == last ? 1 : 0).startOfDay());
-    dates->setTickCount(std::clamp(int(order.size()), 2, 8));
-    if (high == low)
-        high = low + 1;
+    dates->setTickCount(std::clamp(int(order.size()), 2, 6));
+    // Whole numbers on the axis: a span of at least 5 (nothing drawn: 0 to 5).
+    if (high - low < 5)
+        high = low + 5;
     axis->setRange(low, high);
     axis->applyNiceNumbers();
 }

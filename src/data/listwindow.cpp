@@ -293,8 +293,9 @@ bool ListWindowKeys::press(const Target &t) const
 
 bool ListWindowKeys::handleKey(QKeyEvent *key, QWidget *w)
 {
-    // An open drop-down keeps its keys; so does a cell being edited, apart from the window's own keys
-    // where the window lets them act from cells (Esc and Enter finish the cell's editing).
+    // An open drop-down keeps its keys; a cell being edited takes them first (the window sees those
+    // it leaves, coming back through the grid) unless the window's keys come first, and keeps Esc
+    // and Enter, which finish its editing, either way.
     if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view()->isVisible())
         return false;
     const int k = key->key();

@@ -121,8 +121,10 @@ public:
     // document is typed; browsing, Ctrl+A is "新增" and Delete "删除" wherever the focus is).
     // Without it they always keep them.
     void setTextBoxesKeepKeys(std::function<bool()> when) { m_textBoxesKeep = std::move(when); }
-    // The window's keys act from a cell being edited as well (Ctrl+S saves the document the cell
-    // is typed in, F9 adds a line); the cell still keeps Esc, Enter and the text boxes' keys.
+    // The window's keys come before those of a cell being edited, as before any other control (a
+    // document editor's keys act from the cell being typed as from anywhere else); Esc and Enter
+    // stay with the cell, which they finish. Without it the cell takes a key first and the window
+    // sees only the keys the cell leaves.
     void setKeysInCells(bool on) { m_keysInCells = on; }
     // Enter on a focused button presses it, as Space would.
     void setEnterPressesButtons(bool on) { m_enterPresses = on; }

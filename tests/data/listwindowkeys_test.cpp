@@ -116,7 +116,7 @@ TEST(ListWindowKeysTest, a_key_acts_on_the_first_of_its_targets_that_can_and_goe
         w.recorder->setFocus();
         QTest::keyClick(w.recorder, c.key, c.modifiers);
         EXPECT_EQ(w.fired, c.fired ? QStringList{QString::fromLatin1(c.fired)} : QStringList{});
-        EXPECT_EQ(!w.recorder->keys.isEmpty(), c.recorderGotIt);
+        EXPECT_EQ(w.recorder->keys.contains(QKeyCombination(c.modifiers, c.key)), c.recorderGotIt);
     }
 }
 
@@ -148,14 +148,20 @@ TEST(ListWindowKeysTest, caught_through_the_window_keys_reach_controls_made_late
         EXPECT_TRUE(cell && w.table->isAncestorOf(cell) && cell != w.table);
         return cell;
     };
+    // A cell being edited handles a key first and the window sees what it leaves (Ctrl+S, which a
+    // text cell does not use), unless the window's keys come first: then they act even on a key the
+    // cell would take (Ctrl+A, where text boxes do not keep it). Esc finishes the cell either way.
+    keys->bind(QKeySequence(Qt::CTRL | Qt::Key_A), w.newAction);
+    keys->setTextBoxesKeepKeys([] { return false; });
     for (const bool keysInCells : {false, true}) {
-        SCOPED_TRACE(keysInCells ? "keys act from cells" : "cells keep their keys");
+        SCOPED_TRACE(keysInCells ? "the window's keys first" : "the cell's keys first");
         keys->setKeysInCells(keysInCells);
         w.fired.clear();
-        QTest::keyClick(editCell(), Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(w.fired, keysInCells ? QStringList{"save"} : QStringList{});
-        // Esc ends the cell's editing, not the window's entry.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QWidget *cell = editCell();
+        QTest::keyClick(cell, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(w.fired, keysInCells ? QStringList({"save", "new"}) : QStringList{"save"});
+        QTest::keyClick(cell, Qt::Key_Escape);
         EXPECT_EQ(QApplication::focusWidget(), w.table) << "the cell closed";
         EXPECT_FALSE(w.fired.contains("cancel"));
     }

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarvik::reports {
 
 namespace {
@@ -119,12 +121,14 @@ QueryScreen::QueryScreen(const QueryDescription &description, QWidget *parent) :
             [](const Error &e) { showFailure(kMsgOpenFailed, e); }, Qt::QueuedConnection);
 
     QWidget *body = m_grid;
+    QSplitter *split = nullptr;
     if (m_d.sidePanel) {
-        auto *split = new QSplitter(Qt::Horizontal, this);
+        split = new QSplitter(Qt::Horizontal, this);
         split->addWidget(m_grid);
         sidePanel = m_d.sidePanel(*this);
         split->addWidget(sidePanel);
-        split->setStretchFactor(0, 1);
+        // The panel takes the room the grid's columns leave, and what the window gains.
+        split->setStretchFactor(0, 0);
         split->setStretchFactor(1, 1);
         body = split;
     }
@@ -173,6 +177,12 @@ QueryScreen::QueryScreen(const QueryDescription &description, QWidget *parent) :
     FormatGridColumns(m_grid, m_d.formatMode, m_d.priceMode);
     if (m_d.customCaptions)
         ApplyCustomFieldCaptions(m_grid);
+    if (split) {
+        int columns = 40; // the row marks and the scroll bar
+        for (int i : m_grid->shownColumns())
+            columns += m_grid->column(i).width;
+        split->setSizes({columns, std::max(width() - columns, columns)});
+    }
     const LoginContext &who = loginContext();
     showToolButton(tbSet, !m_d.setRightOnly || who.isSuper() || who.Set);
     setResultButtons(false);

@@ -78,4 +78,18 @@ public:
     explicit TfrmSCjinduList(QWidget *parent = nullptr) : QueryScreen(scJinduList(), parent) {}
 };
 
+// "日旬月原材料流通分析"
+class TfrmGoodLiuTongLLfx : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmGoodLiuTongLLfx(QWidget *parent = nullptr) : QueryScreen(goodLiuTongLLfx(), parent) {}
+};
+
+// "日旬月产成品生产能力分析"
+class TfrmShengChanNLfx : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmShengChanNLfx(QWidget *parent = nullptr) : QueryScreen(shengChanNLfx(), parent) {}
+};
+
 } // namespace tarvik::reports

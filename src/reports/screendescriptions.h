@@ -22,6 +22,10 @@ const QueryDescription &xiaoshouDetailTJ(); // TfrmXiaoshouDetailTJ "客户销�
 const QueryDescription &scjhBillCX();  // TfrmSCJHbillCX "生产计划单查询统计列表"
 const QueryDescription &scJinduList(); // TfrmSCjinduList "生产进度查询统计"
 
+// Day, ten-day and month analyses with their chart.
+const QueryDescription &goodLiuTongLLfx(); // TfrmGoodLiuTongLLfx "日旬月原材料流通分析"
+const QueryDescription &shengChanNLfx();   // TfrmShengChanNLfx "日旬月产成品生产能力分析"
+
 // Shared by the descriptions.
 // Whether the operator may use a main-window command (operator 000 may use all).
 bool commandVisible(int code);

@@ -187,3 +187,29 @@ TEST_P(ReportPlanTest, production_progress_reads_the_lines_of_the_finished_goods
         EXPECT_FALSE(planUsesIndex(plan, "d", "ix_depotd_goodcode")) << where;
     }
 }
+
+TEST_P(ReportPlanTest, the_period_analysis_reads_a_months_bills_by_date_and_their_lines_by_bill)
+{
+    // The one grouped statement of the month analysis: one month comes through the business dates,
+    // and the lines of every bill through its number, with or without a month.
+    std::string where;
+    FilterValues byMonth = oneMonth();
+    byMonth.set(QStringLiteral("RadioGroup1"), 2);
+    FilterValues allByMonth;
+    allByMonth.set(QStringLiteral("RadioGroup1"), 2);
+    for (const auto &[what, values, month] : {std::tuple{"one month", byMonth, true}, std::tuple{"all months", allByMonth, false}}) {
+        const QList<QList<SqlStatement>> steps = QueryRunner(goodLiuTongLLfx(), target()).stepStatements(values);
+        ASSERT_EQ(steps.size(), 2);
+        const SqlStatement &fill = steps.last().first();
+        ASSERT_TRUE(fill.sql.startsWith(QStringLiteral("INSERT INTO tempNLfx"))) << fill.sql.toStdString();
+        const QStringList plan = planOf(what, fill, where);
+        EXPECT_FALSE(planScans(plan, "d")) << where;
+        if (!isPg()) {
+            EXPECT_TRUE(planUsesIndex(plan, "d", "ix_depotd_code")) << where;
+        }
+        if (month) {
+            EXPECT_FALSE(planScans(plan, "m")) << where;
+            EXPECT_TRUE(planUsesIndex(plan, "m", "ix_depotm_makedate")) << where;
+        }
+    }
+}

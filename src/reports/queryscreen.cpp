@@ -173,6 +173,7 @@ QueryScreen::QueryScreen(const QueryDescription &description, QWidget *parent) :
     FormatGridColumns(m_grid, m_d.formatMode, m_d.priceMode);
     if (m_d.customCaptions)
         ApplyCustomFieldCaptions(m_grid);
+    titleChosenKeys();
     const LoginContext &who = loginContext();
     showToolButton(tbSet, !m_d.setRightOnly || who.isSuper() || who.Set);
     setResultButtons(false);
@@ -285,6 +286,13 @@ QWidget *QueryScreen::makeControl(const FilterDef &f)
         }
         if (auto *first = group->button(0))
             first->setChecked(true);
+        if (!f.titlesColumn.isEmpty()) {
+            // Another grouping: the rows shown were grouped otherwise, so they go until "查询".
+            connect(group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+                if (checked)
+                    groupingChosen();
+            });
+        }
         m_radios.insert(f.name.toLower(), group);
         control = box;
         break;
@@ -468,6 +476,23 @@ void QueryScreen::setFilterChoice(const QString &name, int choice)
 }
 
 // ------------------------------------------------------------------ query
+
+void QueryScreen::groupingChosen()
+{
+    m_result->close();
+    setResultButtons(false);
+    showCount();
+    titleChosenKeys();
+}
+
+void QueryScreen::titleChosenKeys()
+{
+    const FilterValues values = filterValues();
+    for (const FilterDef &f : m_d.filters)
+        if (!f.titlesColumn.isEmpty())
+            if (const int column = m_grid->columnIndex(f.titlesColumn); column >= 0)
+                m_grid->setColumnTitle(column, f.options.value(values.choice(f.name)));
+}
 
 void QueryScreen::setResultButtons(bool enabled)
 {

@@ -178,7 +178,10 @@ QueryDescription totalsScreen(const Totals &t)
     d.filters << groupingFilter(kGrouping, QStringLiteral("汇总依据"), options, QStringLiteral("F_OLDcode"));
     d.stepCount = 2;
     d.steps = [t](const QueryInput &in) {
-        return QList<SqlStatement>{SqlStatement{QStringLiteral("DELETE FROM tempHZgood")}, fillStatement(t, in)};
+        // On PostgreSQL TRUNCATE: the rows a DELETE leaves behind are never vacuumed in a temporary
+        // table, and every later read of it (the count, each page) would wade through them.
+        const QString empty = in.db.isSqlite() ? QStringLiteral("DELETE FROM tempHZgood") : QStringLiteral("TRUNCATE tempHZgood");
+        return QList<SqlStatement>{SqlStatement{empty}, fillStatement(t, in)};
     };
     d.result = [t](const QueryInput &in) { return resultOf(t, in); };
     // "memoCaption": the grouping chosen.

@@ -220,3 +220,17 @@ TEST_P(TotalsTest, the_grouped_statements_read_bills_by_date_and_lines_by_bill)
 }
 
 TARVIK_ENGINE_TESTS(TotalsTest);
+
+TEST_P(TotalsTest, while_work_tables_are_rebuilt_a_table_of_the_file_cannot_be_truncated)
+{
+    const int bills = scalarOf(db(), "SELECT count(*) FROM DepotM").toInt();
+    {
+        Transaction tx(db(), Transaction::WorkTablesOnly);
+        ASSERT_TRUE(tx.ok());
+        if (isPg())
+            EXPECT_TRUE(db().exec("TRUNCATE tempHZgood").ok());
+        for (const char *sql : {"TRUNCATE DepotM", "TRUNCATE TABLE DepotM"})
+            EXPECT_FALSE(db().exec(sql).ok()) << sql;
+    }
+    EXPECT_EQ(scalarOf(db(), "SELECT count(*) FROM DepotM").toInt(), bills);
+}

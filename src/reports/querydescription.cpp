@@ -174,6 +174,13 @@ FilterDef radioFilter(const QString &name, const QString &caption, const QString
     return f;
 }
 
+FilterDef groupingFilter(const QString &name, const QString &caption, const QStringList &options, const QString &column)
+{
+    FilterDef f = radioFilter(name, caption, options, {});
+    f.titlesColumn = column;
+    return f;
+}
+
 FilterDef approvalFilter(const QString &column)
 {
     return radioFilter(QStringLiteral("RadioGroup1"), QStringLiteral("审核状态"),

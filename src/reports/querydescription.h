@@ -83,6 +83,9 @@ struct FilterDef {
     QString dependsOn;       // SubType: the direction radio group
     QStringList dependentLists; // SubType: t_code.F_type of the list per choice of that group ("" unchanged)
     bool lineGroup = false;  // its piece goes into the line sub-query (QueryDescription::lineGroup)
+    // Radio: the grid column whose title names the chosen option (a grouping key's column).
+    // Choosing another option closes the shown result until the next query.
+    QString titlesColumn;
     QHash<QString, Piece> pieces; // by statement ("" the screen's own statement)
 };
 
@@ -96,6 +99,10 @@ FilterDef chooserFilter(const QString &name, const QString &caption, const QStri
 // A radio group whose choice i adds pieces[i] (an empty statement adds nothing).
 FilterDef radioFilter(const QString &name, const QString &caption, const QStringList &options,
                       const QList<SqlStatement> &pieces);
+// A radio group choosing how the statements group their rows (the statements read its choice):
+// it adds no piece, titles `column` with the chosen option, and choosing another option empties
+// the grid until "查询" is pressed again.
+FilterDef groupingFilter(const QString &name, const QString &caption, const QStringList &options, const QString &column);
 // "全部" / "已审核" / "未审核" on F_CheckFlag.
 FilterDef approvalFilter(const QString &column = QStringLiteral("F_CheckFlag"));
 // The sub-type list ("单据类型："): a prefix of `column`; "==全部==" (and nothing chosen) adds nothing.

@@ -111,7 +111,13 @@ Result<int> writeQueryReport(const QueryDescription &d, Database &db, const Filt
     PagedResult result;
     if (auto r = QueryRunner(d, db).run(values, result); !r)
         return r.error();
-    ExportTable table = exportTableOf(d, designedScreenColumns(d), result);
+    QVector<GridColumn> columns = designedScreenColumns(d);
+    // A grouping key's column is titled with the key chosen, as the window titles it.
+    for (const FilterDef &f : d.filters)
+        for (GridColumn &c : columns)
+            if (!f.titlesColumn.isEmpty() && c.field.compare(f.titlesColumn, Qt::CaseInsensitive) == 0)
+                c.title = f.options.value(values.choice(f.name));
+    ExportTable table = exportTableOf(d, columns, result);
     table.name = d.caption;
     const bool workbook = QFileInfo(file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
     if (auto r = writeExportFile(table, file, workbook ? ExportFormat::Xlsx : ExportFormat::Csv); !r)

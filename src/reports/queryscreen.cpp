@@ -183,6 +183,7 @@ QueryScreen::QueryScreen(const QueryDescription &description, QWidget *parent) :
             columns += m_grid->column(i).width;
         split->setSizes({columns, std::max(width() - columns, columns)});
     }
+    titleChosenKeys();
     const LoginContext &who = loginContext();
     showToolButton(tbSet, !m_d.setRightOnly || who.isSuper() || who.Set);
     setResultButtons(false);
@@ -295,6 +296,13 @@ QWidget *QueryScreen::makeControl(const FilterDef &f)
         }
         if (auto *first = group->button(0))
             first->setChecked(true);
+        if (!f.titlesColumn.isEmpty()) {
+            // Another grouping: the rows shown were grouped otherwise, so they go until "查询".
+            connect(group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+                if (checked)
+                    groupingChosen();
+            });
+        }
         m_radios.insert(f.name.toLower(), group);
         control = box;
         break;
@@ -478,6 +486,23 @@ void QueryScreen::setFilterChoice(const QString &name, int choice)
 }
 
 // ------------------------------------------------------------------ query
+
+void QueryScreen::groupingChosen()
+{
+    m_result->close();
+    setResultButtons(false);
+    showCount();
+    titleChosenKeys();
+}
+
+void QueryScreen::titleChosenKeys()
+{
+    const FilterValues values = filterValues();
+    for (const FilterDef &f : m_d.filters)
+        if (!f.titlesColumn.isEmpty())
+            if (const int column = m_grid->columnIndex(f.titlesColumn); column >= 0)
+                m_grid->setColumnTitle(column, f.options.value(values.choice(f.name)));
+}
 
 void QueryScreen::setResultButtons(bool enabled)
 {

@@ -48,7 +48,7 @@ public:
     FilterValues filterValues() const;
     QWidget *control(const QString &name) const; // the filter control of that name
     // Sets a text, list or chooser box; ticks a date picker at a date (an invalid date unticks it);
-    // chooses an option of a radio group.
+    // chooses an option of a radio group (another grouping empties the grid as a click does).
     void setFilterText(const QString &name, const QString &text);
     void setFilterDate(const QString &name, const QDate &date);
     void setFilterChoice(const QString &name, int choice);
@@ -96,6 +96,8 @@ private:
     void refillList(const FilterDef &f);
     void chooseFor(const FilterDef &f);
     void setResultButtons(bool enabled);
+    void groupingChosen();  // another option of a grouping radio group
+    void titleChosenKeys(); // the columns named by grouping radio groups get the chosen option
     void showCount();
 
     const QueryDescription &m_d;

@@ -64,6 +64,34 @@ public:
     explicit TfrmXiaoshouDetailTJ(QWidget *parent = nullptr) : QueryScreen(xiaoshouDetailTJ(), parent) {}
 };
 
+// "原材料出入库汇总统计"
+class TfrmCaiGouTotalTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmCaiGouTotalTJ(QWidget *parent = nullptr) : QueryScreen(caiGouTotalTJ(), parent) {}
+};
+
+// "生产领用出入库汇总统计"
+class TfrmLingyongTotalTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmLingyongTotalTJ(QWidget *parent = nullptr) : QueryScreen(lingyongTotalTJ(), parent) {}
+};
+
+// "产成品出入库汇总统计"
+class TfrmShengchanTotalTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmShengchanTotalTJ(QWidget *parent = nullptr) : QueryScreen(shengchanTotalTJ(), parent) {}
+};
+
+// "客户销售出库汇总统计"
+class TfrmXiaoShouTotalTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmXiaoShouTotalTJ(QWidget *parent = nullptr) : QueryScreen(xiaoShouTotalTJ(), parent) {}
+};
+
 // "生产计划单查询统计列表"
 class TfrmSCJHbillCX : public QueryScreen {
     Q_OBJECT

@@ -18,6 +18,12 @@ const QueryDescription &lingyongDetailTJ(); // TfrmLingyongDetailTJ "原材料�
 const QueryDescription &shengChanDetailTJ(); // TfrmShengChanDetailTJ "产成品出入库明细统计"
 const QueryDescription &xiaoshouDetailTJ(); // TfrmXiaoshouDetailTJ "客户销售出库明细统计"
 
+// Summaries by movement kind: per grouping key and item, a pair of kinds in and out, and the net.
+const QueryDescription &caiGouTotalTJ();    // TfrmCaiGouTotalTJ "原材料出入库汇总统计"
+const QueryDescription &lingyongTotalTJ();  // TfrmLingyongTotalTJ "生产领用出入库汇总统计"
+const QueryDescription &shengchanTotalTJ(); // TfrmShengchanTotalTJ "产成品出入库汇总统计"
+const QueryDescription &xiaoShouTotalTJ();  // TfrmXiaoShouTotalTJ "客户销售出库汇总统计"
+
 // Plan query and production progress.
 const QueryDescription &scjhBillCX();  // TfrmSCJHbillCX "生产计划单查询统计列表"
 const QueryDescription &scJinduList(); // TfrmSCjinduList "生产进度查询统计"

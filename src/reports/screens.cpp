@@ -26,6 +26,7 @@ const QList<const QueryDescription *> &queryScreens()
     static const QList<const QueryDescription *> all{
         &scjhBillCX(),     &goodDeptCX(),     &lingYouDeptCX(),     &productDeptCX(),    &xiaoshouDeptCX(),
         &scJinduList(),    &caiGouDetailTJ(), &lingyongDetailTJ(), &shengChanDetailTJ(), &xiaoshouDetailTJ(),
+        &caiGouTotalTJ(),  &lingyongTotalTJ(), &shengchanTotalTJ(), &xiaoShouTotalTJ(),
         &goodLiuTongLLfx(), &shengChanNLfx(),
     };
     return all;
@@ -51,6 +52,10 @@ void registerScreens()
     registerScreen<TfrmLingyongDetailTJ>(404);
     registerScreen<TfrmShengChanDetailTJ>(406);
     registerScreen<TfrmXiaoshouDetailTJ>(412);
+    registerScreen<TfrmCaiGouTotalTJ>(401);
+    registerScreen<TfrmLingyongTotalTJ>(403);
+    registerScreen<TfrmShengchanTotalTJ>(405);
+    registerScreen<TfrmXiaoShouTotalTJ>(411);
     registerScreen<TfrmGoodLiuTongLLfx>(409);
     registerScreen<TfrmShengChanNLfx>(410);
 }

@@ -142,7 +142,7 @@ TEST_F(KitTest, list_kit_prints_the_grid_columns_with_totals_and_repeats_the_hea
     EXPECT_EQ(table->format().headerRowCount(), 1);
     EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("原料名称"));
     const QString last = doc.pageText(doc.pageCount() - 1);
-    EXPECT_TRUE(last.contains(QStringLiteral("合 计"))) << "the grid's footer text (HTML joins its blanks)";
+    EXPECT_TRUE(last.contains(QStringLiteral("合  计"))) << "the grid's footer text, its blanks kept";
     EXPECT_TRUE(last.contains(QStringLiteral("￥97,978.75"))) << last.toStdString();
     EXPECT_TRUE(last.contains(QStringLiteral("共 60 条记录")));
     EXPECT_TRUE(doc.pageText(0).contains(QStringLiteral("统计日期：自 2024年03月01日 至 记帐最后一天")));

@@ -78,4 +78,18 @@ public:
     explicit TfrmSCjinduList(QWidget *parent = nullptr) : QueryScreen(scJinduList(), parent) {}
 };
 
+// "当前原材料库存查询"
+class TfrmGoodDeptTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmGoodDeptTJ(QWidget *parent = nullptr) : QueryScreen(goodDeptTJ(), parent) {}
+};
+
+// "当前产成品库存查询"
+class TfrmProductDeptTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmProductDeptTJ(QWidget *parent = nullptr) : QueryScreen(productDeptTJ(), parent) {}
+};
+
 } // namespace tarvik::reports

@@ -22,6 +22,10 @@ const QueryDescription &xiaoshouDetailTJ(); // TfrmXiaoshouDetailTJ "客户销�
 const QueryDescription &scjhBillCX();  // TfrmSCJHbillCX "生产计划单查询统计列表"
 const QueryDescription &scJinduList(); // TfrmSCjinduList "生产进度查询统计"
 
+// Current stock: every item's stock with its limits.
+const QueryDescription &goodDeptTJ();    // TfrmGoodDeptTJ "当前原材料库存查询"
+const QueryDescription &productDeptTJ(); // TfrmProductDeptTJ "当前产成品库存查询"
+
 // Shared by the descriptions.
 // Whether the operator may use a main-window command (operator 000 may use all).
 bool commandVisible(int code);

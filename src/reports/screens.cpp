@@ -26,6 +26,7 @@ const QList<const QueryDescription *> &queryScreens()
     static const QList<const QueryDescription *> all{
         &scjhBillCX(),     &goodDeptCX(),     &lingYouDeptCX(),     &productDeptCX(),    &xiaoshouDeptCX(),
         &scJinduList(),    &caiGouDetailTJ(), &lingyongDetailTJ(), &shengChanDetailTJ(), &xiaoshouDetailTJ(),
+        &goodDeptTJ(),     &productDeptTJ(),
     };
     return all;
 }
@@ -50,6 +51,8 @@ void registerScreens()
     registerScreen<TfrmLingyongDetailTJ>(404);
     registerScreen<TfrmShengChanDetailTJ>(406);
     registerScreen<TfrmXiaoshouDetailTJ>(412);
+    registerScreen<TfrmGoodDeptTJ>(506);
+    registerScreen<TfrmProductDeptTJ>(507);
 }
 
 bool commandVisible(int code)

@@ -9,7 +9,7 @@
 //
 //   stock-bench (--sqlite DB | --pg URI) [--rounds N] [--code PREFIX] [--product PREFIX]
 #include "admin/options/optionsstore.h"
-#include "bench/benchcompare.h"
+#include "benchcompare.h"
 #include "bills/screens.h"
 #include "data/database.h"
 #include "data/dmdata.h"

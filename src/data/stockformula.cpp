@@ -30,13 +30,19 @@ QString signedLine(const QString &column)
     return QStringLiteral("d.%1 * m.F_OperFlag").arg(column);
 }
 
-QString lineCopy(const QString &masterColumn)
+// A text of a stock row: the master's column (alias g) or the line's copy of it (alias d). The
+// user-defined dates are absent when null or before 1901-08-14: the master keeps "1900-08-14"
+// there and a bill line null, which must not tell two rows of one item apart.
+QString stockText(const QString &masterColumn, bool line)
 {
-    if (masterColumn.compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("d.F_GoodCode");
-    if (masterColumn.compare(QLatin1String("F_name"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("d.F_GoodName");
-    return QStringLiteral("d.") + masterColumn;
+    QString column = (line ? QStringLiteral("d.") : QStringLiteral("g.")) + masterColumn;
+    if (line && masterColumn.compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0)
+        column = QStringLiteral("d.F_GoodCode");
+    if (line && masterColumn.compare(QLatin1String("F_name"), Qt::CaseInsensitive) == 0)
+        column = QStringLiteral("d.F_GoodName");
+    if (masterColumn.startsWith(QLatin1String("F_RQ"), Qt::CaseInsensitive))
+        return QStringLiteral("CASE WHEN %1 >= '1901-08-14' THEN %1 END").arg(column);
+    return column;
 }
 
 } // namespace
@@ -92,7 +98,7 @@ SqlStatement StockSummary::openingRows(const QStringList &texts, const SqlStatem
 {
     SqlStatement s(QStringLiteral("SELECT g.F_code AS F_code"));
     for (const QString &t : texts)
-        s.add(QStringLiteral(", g.%1 AS %1").arg(t));
+        s.add(QStringLiteral(", %1 AS %2").arg(stockText(t, false), t));
     s.add(QStringLiteral(", g.F_amount AS F_amount, g.F_totalPrice AS F_totalPrice FROM %1 g WHERE g.F_flag = ?").arg(m_formula.masterTable()),
           {false});
     return s.add(condition);
@@ -100,9 +106,9 @@ SqlStatement StockSummary::openingRows(const QStringList &texts, const SqlStatem
 
 SqlStatement StockSummary::movementRows(const QStringList &texts, const SqlStatement &condition, bool byBill) const
 {
-    QStringList copies{lineCopy(QStringLiteral("F_code"))};
+    QStringList copies{stockText(QStringLiteral("F_code"), true)};
     for (const QString &t : texts)
-        copies << lineCopy(t);
+        copies << stockText(t, true);
     SqlStatement s(QStringLiteral("SELECT d.F_GoodCode AS F_code"));
     for (int i = 0; i < texts.size(); ++i)
         s.add(QStringLiteral(", %1 AS %2").arg(copies[i + 1], texts[i]));

@@ -59,6 +59,10 @@ protected:
                                   {i.code, i.name, QStringLiteral("规格") + i.code, i.opening, i.opening * 10, i.upper,
                                    i.lower, i.stopped})
                             .ok());
+        // The master keeps its absent user-defined dates as 1900-08-14, the lines as null: one row.
+        ASSERT_TRUE(db().exec("UPDATE t_goods SET F_RQ1 = ?, F_RQ2 = ?, F_RQ3 = ? WHERE F_code = 'A01'",
+                              {QDate(1900, 8, 14), QDate(1900, 8, 14), QDate(1900, 8, 14)})
+                        .ok());
         ASSERT_TRUE(db().exec("INSERT INTO ProductDetail (F_mainCode, F_goodcode, F_amount) VALUES ('CP1', 'B02', 2), "
                               "('CP1', 'D04', 1), ('CP2', 'C03', 4)")
                         .ok());

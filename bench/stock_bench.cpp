@@ -80,8 +80,10 @@ SqlStatement bareStatement(Database &db, bool raw, const QString &code)
         masterCondition = {QStringLiteral(" AND ") + db.codePrefixClause(QStringLiteral("g.F_code")), Database::codePrefixBounds(code)};
         lineCondition = {QStringLiteral(" AND ") + db.codePrefixClause(QStringLiteral("d.F_GoodCode")), Database::codePrefixBounds(code)};
     }
-    if (raw) // the lines of active materials only
-        lineCondition.add(QStringLiteral(" AND d.F_GoodCode IN (SELECT F_code FROM t_goods WHERE F_flag = ?)"), {false});
+    // The lines of active materials only ("|| ''" keeps SQLite from looking every material up in
+    // the lines' item index once per bill).
+    if (raw)
+        lineCondition.add(QStringLiteral(" AND (d.F_GoodCode || '') IN (SELECT F_code FROM t_goods WHERE F_flag = ?)"), {false});
     const QString cols = texts.join(QStringLiteral(", "));
     SqlStatement s(QStringLiteral("SELECT s.*, %1, %2, %3 FROM (SELECT F_code, %4, SUM(F_amount) AS F_amount, "
                                   "SUM(F_totalPrice) AS F_totalPrice FROM (")
@@ -91,9 +93,11 @@ SqlStatement bareStatement(Database &db, bool raw, const QString &code)
     s.add(summary.openingRows(texts, masterCondition));
     s.add(QStringLiteral(" UNION ALL "));
     s.add(summary.movementRows(texts, lineCondition, code.isEmpty()));
-    s.add(QStringLiteral(") u GROUP BY F_code, %1) s %2 JOIN %3 g ON %4 = %5 ORDER BY s.F_code")
-              .arg(cols, raw ? QString() : QStringLiteral("LEFT"), master, db.codeKey(QStringLiteral("g.F_code")),
-                   db.codeKey(QStringLiteral("s.F_code"))));
+    // SQLite keeps the order a CROSS JOIN names: each summed row finds its master row through the
+    // caseless code index (as a plain join it read the summed rows once per master row).
+    s.add(QStringLiteral(") u GROUP BY F_code, %1) s %2 %3 g ON %4 = %5 ORDER BY s.F_code")
+              .arg(cols, raw ? (db.isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN")) : QStringLiteral("LEFT JOIN"),
+                   master, db.codeKey(QStringLiteral("g.F_code")), db.codeKey(QStringLiteral("s.F_code"))));
     return s;
 }
 

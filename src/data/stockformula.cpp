@@ -1,5 +1,7 @@
 #include "data/stockformula.h"
 
+#include "data/stocksummary.h"
+
 #include "data/billkind.h"
 
 namespace tarvik {
@@ -22,6 +24,27 @@ QString notNull(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+// A line's quantity or money as stock: signed by its bill's direction.
+QString signedLine(const QString &column)
+{
+    return QStringLiteral("d.%1 * m.F_OperFlag").arg(column);
+}
+
+// A text of a stock row: the master's column (alias g) or the line's copy of it (alias d). The
+// user-defined dates are absent when null or before 1901-08-14: the master keeps "1900-08-14"
+// there and a bill line null, which must not tell two rows of one item apart.
+QString stockText(const QString &masterColumn, bool line)
+{
+    QString column = (line ? QStringLiteral("d.") : QStringLiteral("g.")) + masterColumn;
+    if (line && masterColumn.compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0)
+        column = QStringLiteral("d.F_GoodCode");
+    if (line && masterColumn.compare(QLatin1String("F_name"), Qt::CaseInsensitive) == 0)
+        column = QStringLiteral("d.F_GoodName");
+    if (masterColumn.startsWith(QLatin1String("F_RQ"), Qt::CaseInsensitive))
+        return QStringLiteral("CASE WHEN %1 >= '1901-08-14' THEN %1 END").arg(column);
+    return column;
+}
+
 } // namespace
 
 QString StockFormula::masterTable() const
@@ -41,9 +64,10 @@ QString StockFormula::movements(const QString &itemCondition) const
     // ix_depotm_code_kind. PostgreSQL plans the join from its statistics: by an item's lines and
     // their bills' numbers for one item, hashing the store's bills for many (a correlated subquery
     // would fix the order there too, but costs twice the hash join and wakes the JIT compiler).
-    return QStringLiteral("SUM(d.F_amount * m.F_OperFlag) FROM DepotD d %1 DepotM m ON m.F_Code = d.F_Code"
+    return QStringLiteral("SUM(%4) FROM DepotD d %1 DepotM m ON m.F_Code = d.F_Code"
                           " WHERE %2 AND m.F_Flag IN (%3) AND d.F_Code <> ?")
-        .arg(m_db.isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN"), itemCondition, billKinds());
+        .arg(m_db.isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN"), itemCondition, billKinds(),
+             signedLine(QStringLiteral("F_amount")));
 }
 
 QString StockFormula::oneItemSql() const
@@ -68,6 +92,50 @@ QString StockFormula::movementSql(int n) const
 {
     return QStringLiteral("SELECT d.F_GoodCode, %1 GROUP BY d.F_GoodCode")
         .arg(movements(QStringLiteral("d.F_GoodCode IN (%1)").arg(marks(n))));
+}
+
+SqlStatement StockSummary::openingRows(const QStringList &texts, const SqlStatement &condition) const
+{
+    SqlStatement s(QStringLiteral("SELECT g.F_code AS F_code"));
+    for (const QString &t : texts)
+        s.add(QStringLiteral(", %1 AS %2").arg(stockText(t, false), t));
+    s.add(QStringLiteral(", g.F_amount AS F_amount, g.F_totalPrice AS F_totalPrice FROM %1 g WHERE g.F_flag = ?").arg(m_formula.masterTable()),
+          {false});
+    return s.add(condition);
+}
+
+SqlStatement StockSummary::movementRows(const QStringList &texts, const SqlStatement &condition, bool byBill) const
+{
+    QStringList copies{stockText(QStringLiteral("F_code"), true)};
+    for (const QString &t : texts)
+        copies << stockText(t, true);
+    SqlStatement s(QStringLiteral("SELECT d.F_GoodCode AS F_code"));
+    for (int i = 0; i < texts.size(); ++i)
+        s.add(QStringLiteral(", %1 AS %2").arg(copies[i + 1], texts[i]));
+    // SQLite keeps the order a CROSS JOIN names. Bill by bill, the lines of a bill stand together
+    // in the file and the bills' kinds are read from their own rows (the unary plus keeps the
+    // kinds' index from driving): the whole store reads the lines once in their order, 5 to 10
+    // times faster than item by item through the lines' item index, which reads each line's row
+    // from another place. A few items are found through that index all the same.
+    QString from;
+    if (!m_db.isSqlite())
+        from = QStringLiteral("DepotM m JOIN DepotD d ON d.F_Code = m.F_Code");
+    else if (byBill)
+        from = QStringLiteral("DepotM m CROSS JOIN DepotD d ON d.F_Code = m.F_Code");
+    else
+        from = QStringLiteral("DepotD d CROSS JOIN DepotM m ON m.F_Code = d.F_Code");
+    s.add(QStringLiteral(", SUM(%1) AS F_amount, SUM(%2) AS F_totalPrice FROM %3 WHERE %4m.F_Flag IN (%5)")
+              .arg(signedLine(QStringLiteral("F_amount")), signedLine(QStringLiteral("F_totalPrice")), from,
+                   byBill ? QStringLiteral("+") : QString(), m_formula.billKinds()));
+    if (m_kind == StockRaw)
+        s.add(QStringLiteral(" AND d.F_flag <> 1"));
+    s.add(condition);
+    return s.add(QStringLiteral(" GROUP BY ") + copies.join(QStringLiteral(", ")));
+}
+
+QString StockSummary::averagePrice(const QString &amount, const QString &money)
+{
+    return QStringLiteral("%2 / CASE WHEN %1 = 0 THEN 1 ELSE %1 END").arg(amount, money);
 }
 
 } // namespace tarvik

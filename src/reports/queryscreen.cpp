@@ -534,7 +534,9 @@ bool QueryScreen::runQuery()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_result->hold(true); // the work tables are rebuilt under it
     }
-    const auto r = runner.run(values, *m_result, [this](int done, int) {
+    const auto r = runner.run(values, *m_result, [this](int done, int total) {
+        // A screen's steps may depend on the store (a step per range of bills).
+        progress->setMaximum(total);
         progress->setValue(done);
         // The window repaints between the steps (the grid from the pages it holds).
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -120,4 +120,18 @@ public:
     explicit TfrmShengChanNLfx(QWidget *parent = nullptr) : QueryScreen(shengChanNLfx(), parent) {}
 };
 
+// "当前原材料库存查询"
+class TfrmGoodDeptTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmGoodDeptTJ(QWidget *parent = nullptr) : QueryScreen(goodDeptTJ(), parent) {}
+};
+
+// "当前产成品库存查询"
+class TfrmProductDeptTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmProductDeptTJ(QWidget *parent = nullptr) : QueryScreen(productDeptTJ(), parent) {}
+};
+
 } // namespace tarvik::reports

@@ -32,6 +32,10 @@ const QueryDescription &scJinduList(); // TfrmSCjinduList "生产进度查询统
 const QueryDescription &goodLiuTongLLfx(); // TfrmGoodLiuTongLLfx "日旬月原材料流通分析"
 const QueryDescription &shengChanNLfx();   // TfrmShengChanNLfx "日旬月产成品生产能力分析"
 
+// Current stock: every item's stock with its limits.
+const QueryDescription &goodDeptTJ();    // TfrmGoodDeptTJ "当前原材料库存查询"
+const QueryDescription &productDeptTJ(); // TfrmProductDeptTJ "当前产成品库存查询"
+
 // Shared by the descriptions.
 // Whether the operator may use a main-window command (operator 000 may use all).
 bool commandVisible(int code);

@@ -28,6 +28,7 @@ const QList<const QueryDescription *> &queryScreens()
         &scJinduList(),    &caiGouDetailTJ(), &lingyongDetailTJ(), &shengChanDetailTJ(), &xiaoshouDetailTJ(),
         &caiGouTotalTJ(),  &lingyongTotalTJ(), &shengchanTotalTJ(), &xiaoShouTotalTJ(),
         &goodLiuTongLLfx(), &shengChanNLfx(),
+        &goodDeptTJ(),     &productDeptTJ(),
     };
     return all;
 }
@@ -58,6 +59,8 @@ void registerScreens()
     registerScreen<TfrmXiaoShouTotalTJ>(411);
     registerScreen<TfrmGoodLiuTongLLfx>(409);
     registerScreen<TfrmShengChanNLfx>(410);
+    registerScreen<TfrmGoodDeptTJ>(506);
+    registerScreen<TfrmProductDeptTJ>(507);
 }
 
 bool commandVisible(int code)

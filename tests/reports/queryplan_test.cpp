@@ -213,3 +213,39 @@ TEST_P(ReportPlanTest, the_period_analysis_reads_a_months_bills_by_date_and_thei
         }
     }
 }
+
+TEST_P(ReportPlanTest, current_stock_reads_the_store_bill_by_bill_and_a_few_items_through_their_lines)
+{
+    // The whole store: each range of bills through the bills' own numbers, their lines by bill
+    // number, in the order they stand in the file; never the lines of each item one by one.
+    const QList<QList<SqlStatement>> steps = QueryRunner(goodDeptTJ(), target()).stepStatements(FilterValues{});
+    ASSERT_GE(steps.size(), 5);
+    std::string where;
+    for (int i = 2; i < steps.size() - 2; ++i) {
+        const QStringList plan = planOf("a range of bills", steps[i].first(), where);
+        EXPECT_FALSE(planScans(plan, "d")) << where;
+        EXPECT_FALSE(planUsesIndex(plan, "d", "ix_depotd_goodcode")) << where;
+        if (!isPg()) {
+            EXPECT_TRUE(planUsesIndex(plan, "d", "ix_depotd_code")) << where;
+            EXPECT_TRUE(plan.join(QLatin1Char('\n')).contains(QStringLiteral("SEARCH m USING INTEGER PRIMARY KEY"))) << where;
+        }
+    }
+    // The final rows find each item's master row through its caseless code index.
+    if (!isPg()) {
+        const QStringList plan = planOf("the final rows", steps[steps.size() - 2].first(), where);
+        EXPECT_TRUE(planUsesIndex(plan, "g", "ux_goods_code_ci")) << where;
+        EXPECT_FALSE(planScans(plan, "g")) << where;
+    }
+
+    // One material: its lines through the lines' item index (SQLite: see above for PostgreSQL).
+    if (isPg())
+        return;
+    FilterValues material;
+    material.set(QStringLiteral("cbeGoodCode"), m_item);
+    const QList<QList<SqlStatement>> one = QueryRunner(goodDeptTJ(), target()).stepStatements(material);
+    ASSERT_EQ(one.size(), 5);
+    const QStringList plan = planOf("the lines of one material", one[2].first(), where);
+    EXPECT_TRUE(planUsesIndex(plan, "d", "ix_depotd_goodcode")) << where;
+    EXPECT_FALSE(planScans(plan, "d")) << where;
+    EXPECT_FALSE(planScans(plan, "m")) << where;
+}

@@ -70,4 +70,12 @@ QString StockFormula::movementSql(int n) const
         .arg(movements(QStringLiteral("d.F_GoodCode IN (%1)").arg(marks(n))));
 }
 
+QString StockFormula::storeLines(bool materialLinesOnly, bool byItem, bool kindIndex) const
+{
+    return QStringLiteral(" FROM DepotD d %1 DepotM m ON m.F_Code = d.F_Code WHERE %2m.F_Flag IN (%3)%4")
+        .arg(byItem && m_db.isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN"),
+             kindIndex ? QString() : QStringLiteral("+"), billKinds(),
+             materialLinesOnly ? QStringLiteral(" AND d.F_flag <> 1") : QString());
+}
+
 } // namespace tarvik

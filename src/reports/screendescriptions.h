@@ -18,6 +18,10 @@ const QueryDescription &lingyongDetailTJ(); // TfrmLingyongDetailTJ "原材料�
 const QueryDescription &shengChanDetailTJ(); // TfrmShengChanDetailTJ "产成品出入库明细统计"
 const QueryDescription &xiaoshouDetailTJ(); // TfrmXiaoshouDetailTJ "客户销售出库明细统计"
 
+// Stock ledgers: opening, movements and closing per item.
+const QueryDescription &goodDetailTJ();    // TfrmGoodDetailTJ "原材料发生明细对帐统计"
+const QueryDescription &productDetailTJ(); // TfrmProductDetailTJ "产成品发生明细对帐统计"
+
 // Plan query and production progress.
 const QueryDescription &scjhBillCX();  // TfrmSCJHbillCX "生产计划单查询统计列表"
 const QueryDescription &scJinduList(); // TfrmSCjinduList "生产进度查询统计"
@@ -28,6 +32,7 @@ bool commandVisible(int code);
 // Opens the bill of a row (its F_flag, F_code and F_date) in its kind's editor, as a child
 // window or modally, when the operator may use that kind's command; a kind whose editor the
 // program does not have yet is told in a message.
-void openBillOfRow(QueryScreen &screen, int row, bool modal);
+// `kindField` names the field holding the kind (F_flag, on the ledgers F_type).
+void openBillOfRow(QueryScreen &screen, int row, bool modal, const QString &kindField = QStringLiteral("F_flag"));
 
 } // namespace tarvik::reports

@@ -26,6 +26,7 @@ const QList<const QueryDescription *> &queryScreens()
     static const QList<const QueryDescription *> all{
         &scjhBillCX(),     &goodDeptCX(),     &lingYouDeptCX(),     &productDeptCX(),    &xiaoshouDeptCX(),
         &scJinduList(),    &caiGouDetailTJ(), &lingyongDetailTJ(), &shengChanDetailTJ(), &xiaoshouDetailTJ(),
+        &goodDetailTJ(),   &productDetailTJ(),
     };
     return all;
 }
@@ -50,6 +51,8 @@ void registerScreens()
     registerScreen<TfrmLingyongDetailTJ>(404);
     registerScreen<TfrmShengChanDetailTJ>(406);
     registerScreen<TfrmXiaoshouDetailTJ>(412);
+    registerScreen<TfrmGoodDetailTJ>(407);
+    registerScreen<TfrmProductDetailTJ>(408);
 }
 
 bool commandVisible(int code)
@@ -57,9 +60,9 @@ bool commandVisible(int code)
     return loginContext().isSuper() || (dmData && dmData->HasPermission(QString::number(code)));
 }
 
-void openBillOfRow(QueryScreen &screen, int row, bool modal)
+void openBillOfRow(QueryScreen &screen, int row, bool modal, const QString &kindField)
 {
-    const int flag = screen.rowValue(row, QStringLiteral("F_flag")).toInt();
+    const int flag = screen.rowValue(row, kindField).toInt();
     const bills::BillKind *kind = nullptr;
     for (const bills::BillKind &k : bills::BillKind::all())
         if (k.flag == flag)

@@ -43,7 +43,7 @@ std::function<bool(const QString &)> &netFsProbe()
 
 QString genericError() { return QStringLiteral("数据库操作失败"); }
 
-// Whether a statement changes the database file: INSERT, UPDATE, DELETE or REPLACE of a table that
+// Whether a statement changes the database file: INSERT, UPDATE, DELETE, REPLACE or TRUNCATE of a table that
 // is not a work table (those live in each connection's temporary space), VACUUM (not VACUUM INTO,
 // which writes a copy), and schema changes other than temporary tables.
 bool writesFile(const QString &sql)
@@ -69,6 +69,8 @@ bool writesFile(const QString &sql)
     }
     if (verb == QLatin1String("DELETE"))
         return touchesFile(word(2));
+    if (verb == QLatin1String("TRUNCATE"))
+        return touchesFile(word(1).toUpper() == QLatin1String("TABLE") ? word(2) : word(1));
     if (verb == QLatin1String("UPDATE"))
         return touchesFile(word(1));
     if (verb == QLatin1String("VACUUM"))

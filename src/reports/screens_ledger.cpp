@@ -267,7 +267,11 @@ QueryDescription ledger(bool raw)
     d.filters = ledgerFilters(raw);
     d.stepCount = 3;
     d.steps = [raw](const QueryInput &in) {
-        return QList<SqlStatement>{SqlStatement{QStringLiteral("DELETE FROM tempDepot")}, balances(in, raw), movements(in, raw)};
+        // PostgreSQL's autovacuum never visits temporary tables: rows deleted run after run would
+        // stay in every later scan of the work table. TRUNCATE starts it afresh (and is undone
+        // with the transaction); SQLite empties a table the same way for a DELETE without WHERE.
+        const QString empty = in.db.isSqlite() ? QStringLiteral("DELETE FROM tempDepot") : QStringLiteral("TRUNCATE tempDepot");
+        return QList<SqlStatement>{SqlStatement{empty}, balances(in, raw), movements(in, raw)};
     };
     d.result = [raw](const QueryInput &in) { return ledgerResult(in, raw); };
     d.openRow = [](QueryScreen &s, int row) { openBillOfRow(s, row, false, QStringLiteral("F_type")); };

@@ -258,4 +258,30 @@ TEST_P(LedgerTest, a_double_click_opens_the_bill_of_a_movement_row_only)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_P(LedgerTest, the_work_table_is_the_connections_own_and_a_failing_step_keeps_the_previous_result)
+{
+    PagedResult result;
+    ASSERT_TRUE(QueryRunner(productDetailTJ(), dm().db()).run(february(), result).ok());
+    ASSERT_EQ(result.count(), 4);
+    EXPECT_EQ(scalarOf(db(), "SELECT count(*) FROM tempDepot").toInt(), 0) << "another connection's work table";
+    QueryDescription broken = productDetailTJ();
+    const auto steps = broken.steps;
+    broken.steps = [steps](const QueryInput &in) {
+        QList<SqlStatement> s = steps(in);
+        s.insert(2, SqlStatement{QStringLiteral("INSERT INTO tempDepot (F_goodCode) SELECT F_nothing FROM Product")});
+        return s;
+    };
+    EXPECT_FALSE(QueryRunner(broken, dm().db()).run(FilterValues{}, result).ok());
+    EXPECT_EQ(result.count(), 4);
+    EXPECT_EQ(scalarOf(dm().db(), "SELECT count(*) FROM tempDepot").toInt(), 4) << "emptied and partly refilled, then rolled back";
+    if (isPg()) {
+        // The work table is emptied by TRUNCATE there: the guard of the report's transaction knows it.
+        Transaction tx(dm().db(), Transaction::WorkTablesOnly);
+        ASSERT_TRUE(tx.ok());
+        EXPECT_TRUE(dm().db().exec("TRUNCATE tempDepot").ok());
+        EXPECT_FALSE(dm().db().exec("TRUNCATE TABLE Product").ok()) << "a table of the database is no work table";
+    }
+    EXPECT_EQ(scalarOf(db(), "SELECT count(*) FROM Product").toInt(), 1);
+}
+
 TARVIK_ENGINE_TESTS(LedgerTest);

@@ -11,6 +11,8 @@
 #include "reports/queryrunner.h"
 #include "reports/screenclasses.h"
 
+#include <QTableView>
+
 using namespace tarvik;
 using namespace tarvik::reports;
 using namespace tarvik::test;
@@ -212,7 +214,11 @@ TEST_P(LedgerTest, the_window_hides_sentinel_dates_and_master_texts_on_special_r
     ASSERT_TRUE(s.runQuery());
     ASSERT_EQ(s.result()->count(), 4);
     DataGrid *g = s.grid();
-    auto text = [&](int row, const char *field) { return g->displayText(row, g->columnIndex(QString::fromLatin1(field))); };
+    // As painted.
+    auto text = [&](int row, const char *field) {
+        const QAbstractItemModel *m = g->view()->model();
+        return m->data(m->index(row, g->columnIndex(QString::fromLatin1(field)))).toString();
+    };
     struct Shown {
         const char *kind, *code, *name, *spec, *made, *number;
     };

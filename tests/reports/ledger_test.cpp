@@ -55,7 +55,8 @@ protected:
     //         range), an issue of 3 at 5 on 02-15 (inside it)
     //   YL002 no starting stock, 2 in at 10 and 2 out at 8 in February: closing 0 worth 4
     //   YL003 active, nothing; YL004 stopped with a starting stock of 7 and nothing else
-    //   YL005 two lines in one receipt (2 at 10, 3 at 20) and a requisition whose product line is CP001
+    //   YL005 a starting value of 8 without stock, two lines in one receipt (2 at 10, 3 at 20) and a
+    //         requisition whose product line is CP001
     //   YL006 a receipt in March (after the range)
     // Products: CP001 the worked example again with finished goods bills.
     void fill()
@@ -66,7 +67,7 @@ protected:
         item("t_goods", "YL002", "角钢", 0, 0);
         item("t_goods", "YL003", "螺丝", 0, 0);
         item("t_goods", "YL004", "旧料", 7, 70, true);
-        item("t_goods", "YL005", "圆钢", 0, 0);
+        item("t_goods", "YL005", "圆钢", 0, 8);
         item("t_goods", "YL006", "扁钢", 1, 2);
         item("Product", "CP001", "桌子", 10, 50);
         const QHash<QString, QString> names{{"YL001", "钢板"}, {"YL002", "角钢"}, {"YL005", "圆钢"}, {"YL006", "扁钢"},
@@ -114,9 +115,10 @@ TEST_P(LedgerTest, opening_movements_closing_and_separator_per_item)
                        "YL002|-100||0|0|0", "YL002|1|CJD20240203001|2|10|20", "YL002|-1|CCD20240220001|-2|8|-16",
                        "YL002|100||0|4|4", "YL002|101||0|0|0",
                        // two lines of one bill: one row, price 80 / 5 (not 10 + 20); the
-                       // requisition's product line CP001 is no material
-                       "YL005|-100||0|0|0", "YL005|1|CJD20240210001|5|16|80", "YL005|-2|LCD20240212001|-1|16|-16",
-                       "YL005|100||4|16|64", "YL005|101||0|0|0",
+                       // requisition's product line CP001 is no material; the starting value
+                       // counts although there is no starting stock (the item is listed for its bills)
+                       "YL005|-100||0|8|8", "YL005|1|CJD20240210001|5|16|80", "YL005|-2|LCD20240212001|-1|16|-16",
+                       "YL005|100||4|18|72", "YL005|101||0|0|0",
                        // a starting stock and a bill after the range only
                        "YL006|-100||1|2|2", "YL006|100||1|2|2", "YL006|101||0|0|0"}))
         << raw.join('\n').toStdString();

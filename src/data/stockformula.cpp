@@ -138,4 +138,12 @@ QString StockSummary::averagePrice(const QString &amount, const QString &money)
     return QStringLiteral("%2 / CASE WHEN %1 = 0 THEN 1 ELSE %1 END").arg(amount, money);
 }
 
+QString StockFormula::storeLines(bool materialLinesOnly, bool byItem, bool kindIndex) const
+{
+    return QStringLiteral(" FROM DepotD d %1 DepotM m ON m.F_Code = d.F_Code WHERE %2m.F_Flag IN (%3)%4")
+        .arg(byItem && m_db.isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN"),
+             kindIndex ? QString() : QStringLiteral("+"), billKinds(),
+             materialLinesOnly ? QStringLiteral(" AND d.F_flag <> 1") : QString());
+}
+
 } // namespace tarvik

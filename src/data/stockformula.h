@@ -34,6 +34,14 @@ public:
     // ... and rows (line code, signed movement), bound to the codes and then the excluded bill.
     QString movementSql(int n) const;
 
+    // For statements that need more of a line than its amount (the stock ledgers): "FROM" the
+    // lines of the store's bills joined to their bills (d, m) "WHERE" they count, each to be signed
+    // by m.F_OperFlag; `materialLinesOnly` leaves out the product line of production bills.
+    // `byItem` keeps SQLite reading the lines of an item first (a code filter); otherwise the
+    // planner chooses, and `kindIndex` false keeps the kinds' index from driving (a date range
+    // picks fewer bills).
+    QString storeLines(bool materialLinesOnly, bool byItem, bool kindIndex) const;
+
 private:
     // "SUM(signed amount) FROM ... WHERE itemCondition AND <the store's bills> AND d.F_Code <> ?"
     QString movements(const QString &itemCondition) const;

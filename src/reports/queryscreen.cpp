@@ -106,7 +106,8 @@ QueryScreen::QueryScreen(const QueryDescription &description, QWidget *parent) :
         m_grid->setFieldText(it.key(), [texts](const QVariant &v) { return v.isNull() ? QString() : texts.value(v.toInt()); });
     }
     for (const char *field : {"F_type", "MD_type", "g_type"})
-        showCategoryPathsReadably(m_grid, QString::fromLatin1(field));
+        if (!m_d.valueTexts.contains(QString::fromLatin1(field))) // a field of values with texts is no category
+            showCategoryPathsReadably(m_grid, QString::fromLatin1(field));
     if (m_d.rowStyle)
         m_grid->setCellStyle([this](int row, int) { return m_d.rowStyle(*m_result, row); });
     if (m_d.sortGroup)

@@ -92,6 +92,20 @@ public:
     explicit TfrmXiaoShouTotalTJ(QWidget *parent = nullptr) : QueryScreen(xiaoShouTotalTJ(), parent) {}
 };
 
+// "原材料发生明细对帐统计"
+class TfrmGoodDetailTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmGoodDetailTJ(QWidget *parent = nullptr) : QueryScreen(goodDetailTJ(), parent) {}
+};
+
+// "产成品发生明细对帐统计"
+class TfrmProductDetailTJ : public QueryScreen {
+    Q_OBJECT
+public:
+    explicit TfrmProductDetailTJ(QWidget *parent = nullptr) : QueryScreen(productDetailTJ(), parent) {}
+};
+
 // "生产计划单查询统计列表"
 class TfrmSCJHbillCX : public QueryScreen {
     Q_OBJECT

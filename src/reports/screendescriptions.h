@@ -24,6 +24,10 @@ const QueryDescription &lingyongTotalTJ();  // TfrmLingyongTotalTJ "生产领用
 const QueryDescription &shengchanTotalTJ(); // TfrmShengchanTotalTJ "产成品出入库汇总统计"
 const QueryDescription &xiaoShouTotalTJ();  // TfrmXiaoShouTotalTJ "客户销售出库汇总统计"
 
+// Stock ledgers: opening, movements and closing per item.
+const QueryDescription &goodDetailTJ();    // TfrmGoodDetailTJ "原材料发生明细对帐统计"
+const QueryDescription &productDetailTJ(); // TfrmProductDetailTJ "产成品发生明细对帐统计"
+
 // Plan query and production progress.
 const QueryDescription &scjhBillCX();  // TfrmSCJHbillCX "生产计划单查询统计列表"
 const QueryDescription &scJinduList(); // TfrmSCjinduList "生产进度查询统计"
@@ -42,6 +46,7 @@ bool commandVisible(int code);
 // Opens the bill of a row (its F_flag, F_code and F_date) in its kind's editor, as a child
 // window or modally, when the operator may use that kind's command; a kind whose editor the
 // program does not have yet is told in a message.
-void openBillOfRow(QueryScreen &screen, int row, bool modal);
+// `kindField` names the field holding the kind (F_flag, on the ledgers F_type).
+void openBillOfRow(QueryScreen &screen, int row, bool modal, const QString &kindField = QStringLiteral("F_flag"));
 
 } // namespace tarvik::reports

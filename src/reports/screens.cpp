@@ -29,6 +29,7 @@ const QList<const QueryDescription *> &queryScreens()
         &caiGouTotalTJ(),  &lingyongTotalTJ(), &shengchanTotalTJ(), &xiaoShouTotalTJ(),
         &goodLiuTongLLfx(), &shengChanNLfx(),
         &goodDeptTJ(),     &productDeptTJ(),
+        &goodDetailTJ(),   &productDetailTJ(),
     };
     return all;
 }
@@ -61,6 +62,8 @@ void registerScreens()
     registerScreen<TfrmShengChanNLfx>(410);
     registerScreen<TfrmGoodDeptTJ>(506);
     registerScreen<TfrmProductDeptTJ>(507);
+    registerScreen<TfrmGoodDetailTJ>(407);
+    registerScreen<TfrmProductDetailTJ>(408);
 }
 
 bool commandVisible(int code)
@@ -68,9 +71,9 @@ bool commandVisible(int code)
     return loginContext().isSuper() || (dmData && dmData->HasPermission(QString::number(code)));
 }
 
-void openBillOfRow(QueryScreen &screen, int row, bool modal)
+void openBillOfRow(QueryScreen &screen, int row, bool modal, const QString &kindField)
 {
-    const int flag = screen.rowValue(row, QStringLiteral("F_flag")).toInt();
+    const int flag = screen.rowValue(row, kindField).toInt();
     const bills::BillKind *kind = nullptr;
     for (const bills::BillKind &k : bills::BillKind::all())
         if (k.flag == flag)

@@ -249,3 +249,48 @@ TEST_P(ReportPlanTest, current_stock_reads_the_store_bill_by_bill_and_a_few_item
     EXPECT_FALSE(planScans(plan, "d")) << where;
     EXPECT_FALSE(planScans(plan, "m")) << where;
 }
+
+TEST_P(ReportPlanTest, the_stock_ledger_reads_the_lines_of_a_material_by_item_and_a_month_by_date)
+{
+    // One material over a year: its lines through the lines' code index, their bills by number
+    // (reading the store's bills by kind and probing their lines cost a whole pass over the lines).
+    // PostgreSQL has no index of the lines' codes without case, so only the month is asked there.
+    struct Case {
+        const char *what;
+        bool material;
+        const char *billIndex; // the index the movements reach the bills through (SQLite)
+    };
+    for (const Case &c : {Case{"one material, one year", true, nullptr}, Case{"one month", false, "ix_depotm_makedate"}}) {
+        if (c.material && isPg())
+            continue;
+        FilterValues v;
+        if (c.material) {
+            v.set(QStringLiteral("cbeGoodCode"), m_item);
+            v.set(QStringLiteral("dtpFromDate"), m_day.addYears(-1));
+            v.set(QStringLiteral("dtpToDate"), m_day);
+        } else {
+            v = oneMonth();
+        }
+        const QList<QList<SqlStatement>> steps = QueryRunner(goodDetailTJ(), target()).stepStatements(v);
+        ASSERT_EQ(steps.size(), 3);
+        std::string where;
+        const QStringList balances = planOf("the balances", steps[1].first(), where);
+        EXPECT_FALSE(planScans(balances, "d")) << where;
+        EXPECT_FALSE(planScans(balances, "m")) << where;
+        if (c.material)
+            EXPECT_TRUE(planUsesIndex(balances, "d", "ix_depotd_goodcode")) << where;
+        const QStringList movements = planOf("the movements", steps[2].first(), where);
+        EXPECT_FALSE(planScans(movements, "d")) << where;
+        EXPECT_FALSE(planScans(movements, "m")) << where;
+        if (c.material)
+            EXPECT_TRUE(planUsesIndex(movements, "d", "ix_depotd_goodcode")) << where;
+        else
+            EXPECT_TRUE(planUsesIndex(movements, "m", c.billIndex)) << where;
+    }
+    // The rows shown find their master row through its caseless code index.
+    PagedResult shown;
+    ASSERT_TRUE(QueryRunner(goodDetailTJ(), target()).run(oneMonth(), shown).ok());
+    std::string where;
+    const QStringList page = planOf("the first page", shown.pageStatement(0, shown.pageSize(), false), where);
+    EXPECT_TRUE(planUsesIndex(page, "g", "ux_goods_code_ci")) << where;
+}

@@ -137,15 +137,17 @@ int main(int argc, char **argv)
          },
          [&](int) { fetchAll(db, otherSelect.sql, otherSelect.params); }},
         0);
-    const double runCpu = cpuMs(rounds, [&] { (void)query.run({}); });
-    const double otherCpu = cpuMs(rounds, [&] { (void)query.run({}, other); });
     auto routeName = [](Route r) { return r == Route::ByBill ? "by bill" : "by material"; };
     std::printf("requirement query: %d short materials, lines read %s; bare grouped select %.1f ms, RequirementsQuery::run %.1f ms"
                 " (%.2f x); the bare select %s %.1f ms\n",
                 shortRows, routeName(*route), req.times[0] / 1e6, req.times[1] / 1e6, req.ratios[1], routeName(other),
                 req.times[2] / 1e6);
-    std::printf("requirement query, processor time of RequirementsQuery::run: %.1f ms %s, %.1f ms %s\n", runCpu,
-                routeName(*route), otherCpu, routeName(other));
+    if (sqlite) { // PostgreSQL works in its server process, not this one
+        const double runCpu = cpuMs(rounds, [&] { (void)query.run({}); });
+        const double otherCpu = cpuMs(rounds, [&] { (void)query.run({}, other); });
+        std::printf("requirement query, processor time of RequirementsQuery::run: %.1f ms %s, %.1f ms %s\n", runCpu,
+                    routeName(*route), otherCpu, routeName(other));
+    }
 
     LaunchStore launches(db);
     const QString bare = QStringLiteral(

@@ -1,11 +1,13 @@
 // import-bench: materials imported from an .xlsx workbook as the wizard does it (the workbook read,
-// the mapping fitted, the preview built, every row checked, all written through the material store
-// in one transaction) against the bare inserts of the same rows (one prepared INSERT in one
-// transaction, the values already in memory). Each round runs both ways on fresh copies of a new
-// SQLite database, alternating which goes first; the figures are medians. Peak memory is that of a
-// child process per way, so each is measured on its own.
+// the mapping fitted, the preview built, every row checked, all written in one transaction) against
+// the bare inserts of the same rows: the same statement with the same 27 columns and values that
+// the import stores, bound to one prepared INSERT in one transaction, the values already in memory
+// and already in the form the engine is given them. That both ways stored the same rows is checked.
+// Each round runs both ways on a new database (SQLite: fresh copies of a file; PostgreSQL: t_goods
+// emptied by TRUNCATE), alternating which goes first; the figures are medians. Peak memory is that
+// of a child process per way, so each is measured on its own.
 //
-//   import-bench [--rows N] [--rounds R]
+//   import-bench [--rows N] [--rounds R] [--pg URI] [--keep FOLDER]
 #include "admin/import/importkind.h"
 #include "admin/import/importmapping.h"
 #include "admin/import/masterimport.h"
@@ -14,13 +16,17 @@
 #include "data/rowset.h"
 #include "data/seed.h"
 #include "master/categorytree.h"
+#include "master/goodsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -57,7 +63,7 @@ Material material(int i)
     m.address = QString::fromUtf8(places[i % 5]);
     m.memo = i % 10 == 0 ? QStringLiteral("常用料") : QString();
     m.amount = (i % 500) * 1.5;
-    m.price = 1 + (i % 997) / 100.0;
+    m.price = roundMoney(1 + (i % 997) / 100.0);
     m.total = roundMoney(m.amount * m.price);
     m.price1 = roundMoney(m.price * 1.1);
     m.price2 = roundMoney(m.price * 0.9);
@@ -96,9 +102,19 @@ struct Phases {
     double total() const { return read + preview + write; }
 };
 
-bool runImport(const QString &workbook, const QString &dbFile, Phases &phases)
+// Where a way writes: an SQLite file, or the PostgreSQL database of the URI.
+Result<std::unique_ptr<Database>> openTarget(const QString &target)
 {
-    auto db = Database::open(dbFile);
+    auto db = Database::open(target);
+    if (db && !(*db)->isSqlite())
+        if (auto r = (*db)->exec(QStringLiteral("TRUNCATE t_goods")); !r)
+            return r.error();
+    return db;
+}
+
+bool runImport(const QString &workbook, const QString &target, Phases &phases)
+{
+    auto db = openTarget(target);
     if (!db)
         return false;
     QElapsedTimer clock;
@@ -129,34 +145,81 @@ bool runImport(const QString &workbook, const QString &dbFile, Phases &phases)
     return true;
 }
 
-bool runBare(int rows, const QString &dbFile, double &ms)
+// The 27 columns of a material row as the material store writes them (GoodsStore), with the
+// values the import stores for row i of the workbook.
+const char kColumns[] = "F_code, F_name, F_PYcode, F_spec, F_type, F_address, F_Hdepot, F_Ddepot,"
+                        " F_price1, F_price2, F_amount, F_unit, F_price, F_totalPrice, F_Memo1, F_flag,"
+                        " F_ZF1, F_ZF2, F_ZF3, F_ZF4, F_ZF5, F_SZ1, F_SZ2, F_SZ3, F_RQ1, F_RQ2, F_RQ3";
+
+QVariantList storedRow(int i)
 {
-    auto db = Database::open(dbFile);
+    Material m = material(i);
+    const QString path = kRootPath + m.type.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return {m.code,   m.name,   m.pycode, m.spec,  path,    m.address, m.high,    m.low,     m.price1,
+            m.price2, m.amount, m.unit,   m.price, m.total, m.memo,    false,     QString(), QString(),
+            QString(), QString(), QString(), 0.0,    0.0,     0.0,       kNoDate,   kNoDate,   kNoDate};
+}
+
+bool runBare(int rows, const QString &target, double &ms)
+{
+    auto db = openTarget(target);
     if (!db)
         return false;
+    const Engine engine = (*db)->engine();
     QList<QVariantList> values;
+    values.reserve(rows);
     for (int i = 0; i < rows; ++i) {
-        Material m = material(i);
-        const QString path = kRootPath + m.type.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        values << QVariantList{m.code,   m.name,   m.pycode,   path,     m.spec, m.unit, m.address, m.amount,
-                               m.price,  m.total,  m.price1,   m.price2, m.high, m.low,  m.memo,    false};
+        QVariantList row = storedRow(i);
+        for (QVariant &v : row)
+            v = Database::bindValue(v, engine);
+        values << row;
     }
+    QStringList marks;
+    for (int c = 0; c < values.value(0).size(); ++c)
+        marks << QStringLiteral("?");
     QElapsedTimer clock;
     clock.start();
     QSqlQuery q((*db)->handle());
-    q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    q.prepare(QStringLiteral("INSERT INTO t_goods (F_code, F_name, F_PYcode, F_type, F_spec, F_unit, F_address, F_amount,"
-                             " F_price, F_totalPrice, F_price1, F_price2, F_Hdepot, F_Ddepot, F_Memo1, F_flag)"
-                             " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    q.exec(engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    q.prepare(QStringLiteral("INSERT INTO t_goods (%1) VALUES (%2)").arg(QLatin1String(kColumns), marks.join(QLatin1Char(','))));
     for (const QVariantList &row : std::as_const(values)) {
         for (int c = 0; c < row.size(); ++c)
             q.bindValue(c, row[c]);
-        if (!q.exec())
+        if (!q.exec()) {
+            out << "bare insert refused: " << q.lastError().text() << '\n';
             return false;
+        }
     }
     QSqlQuery((*db)->handle()).exec(QStringLiteral("COMMIT"));
     ms = double(clock.nsecsElapsed()) / 1e6;
     return true;
+}
+
+// A digest of the stored materials, column by column in code order: both ways must store the same.
+// `sample` gets the rows as text, a line each, to show what differs.
+QByteArray storedDigest(const QString &target, QByteArray *sample = nullptr)
+{
+    auto db = Database::open(target);
+    if (!db)
+        return {};
+    auto q = (*db)->exec(QStringLiteral("SELECT %1 FROM t_goods ORDER BY F_code").arg(QLatin1String(kColumns)));
+    if (!q)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    qint64 rows = 0;
+    while (q->next()) {
+        ++rows;
+        for (int c = 0; c < q->record().count(); ++c) {
+            const QVariant v = q->value(c);
+            const QByteArray text = (v.isNull() ? QByteArray("<null>") : v.toString().toUtf8()) + '|';
+            hash.addData(text);
+            if (sample)
+                *sample += text;
+        }
+        if (sample)
+            *sample += '\n';
+    }
+    return QByteArray::number(rows) + ' ' + hash.result().toHex();
 }
 
 // Runs this program as a child for one way and returns its peak memory in MB.
@@ -195,32 +258,53 @@ int main(int argc, char **argv)
         return 2;
     }
     int rows = 50000, rounds = 3;
+    QString pg, keep;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows"))
             rows = args[++i].toInt();
         else if (args[i] == QLatin1String("--rounds"))
             rounds = args[++i].toInt();
+        else if (args[i] == QLatin1String("--pg"))
+            pg = args[++i];
+        else if (args[i] == QLatin1String("--keep"))
+            keep = args[++i];
     }
 
-    QTemporaryDir dir;
+    // The workbook and the databases lie in a folder of their own, removed at the end unless kept
+    // (to run one way alone: import-bench --child import|bare WORKBOOK|ROWS DATABASE).
+    QTemporaryDir temporary;
+    if (!keep.isEmpty())
+        QDir().mkpath(keep);
+    const QDir dir(keep.isEmpty() ? temporary.path() : keep);
     const QString workbook = dir.filePath(QStringLiteral("materials.xlsx"));
     if (!makeWorkbook(workbook, rows)) {
         out << "cannot write the workbook\n";
         return 1;
     }
-    // A new database with the two categories the rows name.
-    const QString tmpl = dir.filePath(QStringLiteral("template.db"));
+    // A new database with the two categories the rows name (PostgreSQL: an empty database, made
+    // a Tarvik database on the first run).
+    const QString tmpl = pg.isEmpty() ? dir.filePath(QStringLiteral("template.db")) : pg;
+    if (pg.isEmpty())
+        QFile::remove(tmpl);
     {
-        auto db = createDatabase(tmpl);
+        auto db = pg.isEmpty() ? createDatabase(tmpl) : Database::open(tmpl);
+        if (!db && !pg.isEmpty())
+            db = createDatabase(tmpl);
         if (!db) {
             out << db.error().message << '\n';
             return 1;
         }
         CategoryStore store(**db);
-        (void)store.insert({3, QStringLiteral("001"), QStringLiteral("钢材"), QStringLiteral("\\\\钢材")}, kGoodTypeFlag);
-        (void)store.insert({6, QStringLiteral("001001"), QStringLiteral("圆钢"), QStringLiteral("\\\\钢材\\圆钢")}, kGoodTypeFlag);
+        auto kept = store.load(kGoodTypeFlag);
+        if (!kept || kept->isEmpty()) {
+            (void)store.insert({3, QStringLiteral("001"), QStringLiteral("钢材"), QStringLiteral("\\\\钢材")}, kGoodTypeFlag);
+            (void)store.insert({6, QStringLiteral("001001"), QStringLiteral("圆钢"), QStringLiteral("\\\\钢材\\圆钢")},
+                               kGoodTypeFlag);
+        }
     }
     auto freshCopy = [&](const QString &name) {
+        if (!pg.isEmpty())
+            return pg; // emptied by each way as it opens it
         const QString f = dir.filePath(name);
         QFile::remove(f);
         QFile::copy(tmpl, f);
@@ -228,21 +312,48 @@ int main(int argc, char **argv)
     };
 
     out << "import-bench: " << rows << " materials, workbook " << QFileInfo(workbook).size() / 1024 << " KB, "
-        << rounds << " rounds (SQLite)\n";
+        << rounds << " rounds (" << (pg.isEmpty() ? "SQLite" : "PostgreSQL") << ")\n";
     std::vector<double> imports, reads, previews, writes, bares, ratios, writeRatios;
     for (int round = 0; round < rounds; ++round) {
         Phases p;
         double bare = 0;
         bool ok = true;
+        QByteArray importDigest, bareDigest;
         for (int k = 0; k < 2; ++k) {
-            if ((k + round) % 2 == 0)
-                ok = ok && runImport(workbook, freshCopy(QStringLiteral("import.db")), p);
-            else
-                ok = ok && runBare(rows, freshCopy(QStringLiteral("bare.db")), bare);
+            if ((k + round) % 2 == 0) {
+                const QString target = freshCopy(QStringLiteral("import.db"));
+                ok = ok && runImport(workbook, target, p);
+                if (ok && round == 0)
+                    importDigest = storedDigest(target);
+            } else {
+                const QString target = freshCopy(QStringLiteral("bare.db"));
+                ok = ok && runBare(rows, target, bare);
+                if (ok && round == 0)
+                    bareDigest = storedDigest(target);
+            }
         }
         if (!ok) {
             out << "a way failed\n";
             return 1;
+        }
+        if (round == 0) {
+            if (importDigest.isEmpty() || importDigest != bareDigest) {
+                out << "the two ways stored different rows: import " << importDigest << ", bare " << bareDigest << '\n';
+                if (pg.isEmpty()) {
+                    QByteArray importRows, bareRows;
+                    storedDigest(dir.filePath(QStringLiteral("import.db")), &importRows);
+                    storedDigest(dir.filePath(QStringLiteral("bare.db")), &bareRows);
+                    const QList<QByteArray> a = importRows.split('\n'), b = bareRows.split('\n');
+                    for (qsizetype i = 0, shown = 0; i < std::min(a.size(), b.size()) && shown < 3; ++i)
+                        if (a[i] != b[i]) {
+                            out << "import: " << a[i] << "\nbare:   " << b[i] << '\n';
+                            ++shown;
+                        }
+                }
+                return 1;
+            }
+            out << "  both ways stored the same " << importDigest.left(importDigest.indexOf(' '))
+                << " rows, 27 columns (digest " << importDigest.mid(importDigest.indexOf(' ') + 1, 12) << ")\n";
         }
         imports.push_back(p.total());
         reads.push_back(p.read);
@@ -259,8 +370,12 @@ int main(int argc, char **argv)
                .arg(median(previews), 0, 'f', 0)
                .arg(median(writes), 0, 'f', 0);
     out << QStringLiteral("  bare inserts              %1 ms\n").arg(median(bares), 0, 'f', 0);
-    out << QStringLiteral("  ratio: whole import %1 x, its check and write alone %2 x the bare inserts\n")
+    std::vector<double> readRatios;
+    for (size_t i = 0; i < bares.size(); ++i)
+        readRatios.push_back((reads[i] + previews[i]) / bares[i]);
+    out << QStringLiteral("  ratio: whole import %1 x, its reading (workbook and preview) %2 x, its check and write %3 x the bare inserts\n")
                .arg(median(ratios), 0, 'f', 2)
+               .arg(median(readRatios), 0, 'f', 2)
                .arg(median(writeRatios), 0, 'f', 2);
     const double importPeak = childPeak(QStringLiteral("import"), workbook, freshCopy(QStringLiteral("import.db")));
     const double barePeak = childPeak(QStringLiteral("bare"), QString::number(rows), freshCopy(QStringLiteral("bare.db")));

@@ -69,6 +69,7 @@ BillEditor::BillEditor(const BillKind &kind, QWidget *parent)
     buildActions();
     buildUi();
     setupGrid();
+    buildKeys();
     connect(&m_controller, &DocumentController::stateChanged, this, &BillEditor::applyState);
     connect(&m_controller, &DocumentController::numberChanged, &m_billLines, &BillLines::setNumber);
     connect(&m_controller, &DocumentController::browseDateChanged, this, [this](const QDate &day) {

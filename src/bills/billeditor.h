@@ -181,7 +181,7 @@ private:
     void onProductCodeEntered();
     void onProductQuantityOrPrice();
 
-    bool handleKey(QKeyEvent *key, QObject *watched);
+    void buildKeys();
 
     const BillKind &m_kind;
     BillStore m_store;

@@ -2,7 +2,6 @@
 #include "bills/billeditor.h"
 
 #include "bills/billheaderpanel.h"
-#include "bills/documentkeys.h"
 
 #include "data/grid/datagrid.h"
 #include "data/grid/gridservices.h"
@@ -356,36 +355,17 @@ void BillEditor::actSaveExecute()
 
 bool BillEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    // A header code box reads its list again each time it takes the focus.
     if (event->type() == QEvent::FocusIn) {
         if (auto *box = qobject_cast<QComboBox *>(watched); box && m_header->isAncestorOf(box))
             refillCodeList(box);
-        return false;
     }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || !(w == this || isAncestorOf(w)) || !isVisible())
-        return false;
-    return handleKey(static_cast<QKeyEvent *>(event), watched);
+    return false;
 }
 
-bool BillEditor::handleKey(QKeyEvent *key, QObject *watched)
+void BillEditor::buildKeys()
 {
-    DocumentKeyTargets t;
-    t.actions = &m_actions;
-    t.inEntry = [this] { return inEntry(); };
-    t.gridEditing = [this] { return m_grid->isEditing(); };
-    t.functionKeys = {{Qt::Key_F9, [this] { actAddExecute(); }},
-                      {Qt::Key_F10, [this] { actDelExecute(); }},
-                      {Qt::Key_F11, [this] { actDispExecute(); }},
-                      {Qt::Key_F12, [this] { actSaveExecute(); }}};
-    t.takesEnter = [this](QObject *w) {
-        if (w != m_edtTM)
-            return false;
-        onBarcodeEnter();
-        return true;
-    };
-    return handleDocumentKey(key, watched, t);
+    makeDocumentKeys(this, m_actions, [this] { return inEntry(); })->bindEnter(m_edtTM, [this] { onBarcodeEnter(); });
 }
 
 } // namespace tarvik::bills

@@ -5,6 +5,9 @@
 #include "data/prompts.h"
 #include "data/session.h"
 
+#include <QAction>
+#include <QKeySequence>
+
 namespace tarvik::bills {
 
 int messageKindOf(const Error &error)
@@ -286,6 +289,26 @@ void DocumentController::reverse()
         return;
     }
     reloadOn(number);
+}
+
+ListWindowKeys *makeDocumentKeys(QWidget *window, const QHash<QString, QAction *> &actions,
+                                 std::function<bool()> inEntry)
+{
+    auto *keys = new ListWindowKeys(window, ListWindowKeys::Reach::Window);
+    keys->setTextBoxesKeepKeys(std::move(inEntry));
+    keys->setKeysInCells(true);
+    keys->setEnterPressesButtons(true);
+    auto action = [&](const char *name) { return actions.value(QString::fromLatin1(name)); };
+    keys->bind(QKeySequence(Qt::CTRL | Qt::Key_A), action("tbNew"), ListWindowKeys::PassWhenOff);
+    keys->bind(QKeySequence(Qt::CTRL | Qt::Key_E), action("tbEdit"), ListWindowKeys::PassWhenOff);
+    keys->bind(QKeySequence(Qt::CTRL | Qt::Key_S), action("tbSave"));
+    keys->bind(QKeySequence(Qt::Key_Escape), action("tbCancel"));
+    keys->bind(QKeySequence(Qt::Key_Escape), action("tbExit"));
+    keys->bind(QKeySequence(Qt::Key_Delete), action("tbDel"), ListWindowKeys::PassWhenOff);
+    for (QAction *a : actions)
+        if (!a->shortcut().isEmpty())
+            keys->bind(a->shortcut(), a);
+    return keys;
 }
 
 } // namespace tarvik::bills

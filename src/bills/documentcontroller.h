@@ -4,10 +4,17 @@
 #include "data/rowset.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
+
+#include <functional>
+
+class QAction;
+class QWidget;
 
 namespace tarvik {
 class ListNavigator;
+class ListWindowKeys;
 }
 
 namespace tarvik::bills {
@@ -113,5 +120,13 @@ private:
     bool m_editMode = false;
     ListNavigator *m_navigator = nullptr;
 };
+
+// The keys of a document window (a stock bill, a production plan) over its tool bar's actions by
+// name: Ctrl+A "新增", Ctrl+E "修改", Ctrl+S "保存", Esc "取消" or else "退出", Delete "删除"
+// (browsing; in entry it edits), the lines' actions by their own shortcuts (F9 "增行", …), from
+// any control of the window, the cells being typed included. Text boxes keep their editing keys
+// only while a document is typed; Enter moves on, or presses a focused button.
+ListWindowKeys *makeDocumentKeys(QWidget *window, const QHash<QString, QAction *> &actions,
+                                 std::function<bool()> inEntry);
 
 } // namespace tarvik::bills

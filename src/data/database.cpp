@@ -440,9 +440,20 @@ QVariant Database::bindValue(const QVariant &v, Engine engine)
     if (v.isNull())
         return v;
     switch (v.metaType().id()) {
-    case QMetaType::QDate:
-        // Day dates are "yyyy-MM-dd" text in SQLite.
-        return engine == Engine::SQLite ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : v;
+    case QMetaType::QDate: {
+        if (engine != Engine::SQLite)
+            return v;
+        // Day dates are "yyyy-MM-dd" text in SQLite (the ISO form is that text for years of four digits).
+        // Rows written one after another mostly bind the same dates (the "no date" of a custom field).
+        thread_local QDate lastDate;
+        thread_local QString lastText;
+        const QDate d = v.toDate();
+        if (d != lastDate || lastText.isEmpty()) {
+            lastText = d.year() >= 1000 && d.year() <= 9999 ? d.toString(Qt::ISODate) : d.toString(QStringLiteral("yyyy-MM-dd"));
+            lastDate = d;
+        }
+        return lastText;
+    }
     case QMetaType::Bool:
         return engine == Engine::SQLite ? QVariant(v.toBool() ? 1 : 0) : v;
     default:

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,24 +208,45 @@ void ListNavigator::moveNext()
     emit moved(m_set->current());
 }
 
-ListWindowKeys::ListWindowKeys(QWidget *form) : QObject(form), m_form(form)
+ListWindowKeys::ListWindowKeys(QWidget *form, Reach reach) : QObject(form), m_form(form), m_reach(reach)
 {
-    watch(form);
+    if (reach == Reach::Window)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        watch(form);
+}
+
+ListWindowKeys::~ListWindowKeys()
+{
+    if (m_reach == Reach::Window)
+        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void ListWindowKeys::watch(QWidget *widget)
 {
+    if (m_reach == Reach::Window)
+        return; // every control of the window is seen already
     widget->installEventFilter(this);
     for (QWidget *child : widget->findChildren<QWidget *>())
         child->installEventFilter(this);
 }
 
-void ListWindowKeys::bind(const QKeySequence &key, QAbstractButton *button, bool pressed)
+void ListWindowKeys::bindTarget(const QKeySequence &key, QObject *target, Options options)
 {
-    if (key.isEmpty())
+    if (key.isEmpty() || !target)
         return;
-    m_keys.insert(key[0], button);
-    m_pressed.insert(key[0], pressed);
+    m_keys[key[0]].append(Target{target, options});
+}
+
+void ListWindowKeys::bind(const QKeySequence &key, QAbstractButton *button, Options options)
+{
+    bindTarget(key, button, options);
+}
+
+void ListWindowKeys::bind(const QKeySequence &key, QAction *action, Options options)
+{
+    options.setFlag(ShowPressed, false); // only a button is drawn pressed
+    bindTarget(key, action, options);
 }
 
 void ListWindowKeys::bindEnter(QWidget *box, std::function<void()> action)
@@ -236,54 +258,92 @@ bool ListWindowKeys::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w->window() != m_form->window())
+    if (!w)
         return false;
-    // A cell being edited or an open drop-down keeps its keys.
-    if (insideOf(watched, QAbstractItemView::staticMetaObject) && !qobject_cast<QAbstractItemView *>(watched))
+    if (m_reach == Reach::Window) {
+        if (!(w == m_form || m_form->isAncestorOf(w)) || !m_form->isVisible())
+            return false;
+    } else if (w->window() != m_form->window()) {
         return false;
-    if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
+    }
+    return handleKey(static_cast<QKeyEvent *>(event), w);
+}
+
+bool ListWindowKeys::press(const Target &t) const
+{
+    if (auto *a = qobject_cast<QAction *>(t.target)) {
+        if (!a->isEnabled() || !a->isVisible())
+            return false;
+        a->trigger();
+        return true;
+    }
+    auto *button = qobject_cast<QAbstractButton *>(t.target);
+    if (!button || !button->isEnabled() || !toolButtonShown(button))
+        return false;
+    if (t.options.testFlag(ShowPressed)) {
+        // Shown down for a moment first, as a click by the mouse is.
+        button->setDown(true);
+        button->repaint();
+        button->setDown(false);
+    }
+    button->click();
+    return true;
+}
+
+bool ListWindowKeys::handleKey(QKeyEvent *key, QWidget *w)
+{
+    // An open drop-down keeps its keys; a cell being edited takes them first (the window sees those
+    // it leaves, coming back through the grid) unless the window's keys come first, and keeps Esc
+    // and Enter, which finish its editing, either way.
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view()->isVisible())
         return false;
     const int k = key->key();
-    const bool enter = (k == Qt::Key_Return || k == Qt::Key_Enter)
-        && (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = (k == Qt::Key_Return || k == Qt::Key_Enter) && mods == Qt::NoModifier;
+    const bool inCell = insideOf(w, QAbstractItemView::staticMetaObject) && !qobject_cast<QAbstractItemView *>(w);
+    if (inCell && (!m_keysInCells || enter || (k == Qt::Key_Escape && mods == Qt::NoModifier)))
+        return false;
+    const bool memo = insideOf(w, QPlainTextEdit::staticMetaObject) || insideOf(w, QTextEdit::staticMetaObject);
     if (enter) {
         for (auto it = m_enter.begin(); it != m_enter.end(); ++it)
             if (it.key() == w || it.key()->isAncestorOf(w)) {
                 it.value()();
                 return true;
             }
-        if (insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject)
-            || insideOf(watched, QAbstractItemView::staticMetaObject) || qobject_cast<QAbstractButton *>(watched))
+        if (memo || insideOf(w, QAbstractItemView::staticMetaObject))
             return false;
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (!m_enterPresses)
+                return false;
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
         focusNextControl(w);
         return true;
     }
-    if (textBoxKeepsKey(watched, key))
-        return false;
-    const bool textBox = qobject_cast<QLineEdit *>(watched) || qobject_cast<QAbstractSpinBox *>(watched)
-        || insideOf(watched, QPlainTextEdit::staticMetaObject) || insideOf(watched, QTextEdit::staticMetaObject);
-    if (textBox && key->modifiers() == Qt::NoModifier
-        && (k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_Delete || k == Qt::Key_PageUp
-            || k == Qt::Key_PageDown))
-        return false;
-    QKeyCombination combination = key->keyCombination();
-    if (!m_keys.contains(combination) && key->modifiers() == Qt::KeypadModifier)
-        combination = QKeyCombination(Qt::NoModifier, Qt::Key(k));
-    QAbstractButton *button = m_keys.value(combination);
-    if (!button)
-        return false;
-    if (button->isEnabled() && toolButtonShown(button)) {
-        if (m_pressed.value(combination)) {
-            // Shown down for a moment first, as a click by the mouse is.
-            button->setDown(true);
-            button->repaint();
-            button->setDown(false);
-        }
-        button->click();
+    if (!m_textBoxesKeep || m_textBoxesKeep()) {
+        if (textBoxKeepsKey(w, key))
+            return false;
+        const bool textBox = qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) || memo;
+        if (textBox && key->modifiers() == Qt::NoModifier
+            && (k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_Delete || k == Qt::Key_PageUp
+                || k == Qt::Key_PageDown))
+            return false;
     }
-    return true;
+    auto it = m_keys.constFind(key->keyCombination());
+    if (it == m_keys.constEnd() && mods != key->modifiers())
+        it = m_keys.constFind(QKeyCombination(mods, Qt::Key(k)));
+    if (it == m_keys.constEnd())
+        return false;
+    bool passWhenOff = false;
+    for (const Target &t : *it) {
+        if (press(t))
+            return true;
+        passWhenOff = passWhenOff || t.options.testFlag(PassWhenOff);
+    }
+    return !passWhenOff;
 }
 
 QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &text)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QKeySequence>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -83,28 +85,71 @@ private:
     RowSource *m_set = nullptr;
 };
 
-// The list windows' keys: each shortcut presses its button while the button is
-// enabled. The window sees the keys before its controls, but keys that edit
-// text (Home, End, Delete, Page Up/Down) stay with a text box that has the focus.
+// The keys of a list, query or editor window: each key acts on the first of its targets (buttons
+// or tool-bar actions, tried in the order bound) that is enabled and shown. The window sees the
+// keys before its controls, but keys that edit text (Ctrl+A/C/X/V/Z, Home, End, Delete, Page
+// Up/Down) stay with a text box that has the focus, a cell being edited and an open drop-down
+// keep their keys, and Enter moves on to the next control.
 class ListWindowKeys : public QObject {
     Q_OBJECT
 public:
-    explicit ListWindowKeys(QWidget *form);
-    // `pressed`: the button is shown pressed a moment before it acts (Ctrl+Q of the query screens).
-    void bind(const QKeySequence &key, QAbstractButton *button, bool pressed = false);
+    // How the keys are caught: on the window's controls there when it is made (and those given to
+    // watch()), or on every control inside the window, however late it was made (the line grid's
+    // cells, boxes made on demand) through the application.
+    enum class Reach { Controls, Window };
+    enum Option {
+        Plain = 0,
+        // The button is shown pressed a moment before it acts (Ctrl+Q of the query screens).
+        ShowPressed = 1,
+        // When no target of the key can act, the key goes on to the focused control instead of
+        // being taken (Ctrl+A in a box while "新增" is off).
+        PassWhenOff = 2,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    explicit ListWindowKeys(QWidget *form, Reach reach = Reach::Controls);
+    ~ListWindowKeys() override;
+    // Binding a key again adds a further target, tried when the earlier ones cannot act (Esc:
+    // "取消" while a document is typed, else "退出").
+    void bind(const QKeySequence &key, QAbstractButton *button, Options options = Plain);
+    void bind(const QKeySequence &key, QAction *action, Options options = Plain);
     // Enter in this box runs `action` instead of moving on.
     void bindEnter(QWidget *box, std::function<void()> action);
     void watch(QWidget *widget);
+
+    // Text boxes keep their editing keys only while `when` says so (a document editor: while a
+    // document is typed; browsing, Ctrl+A is "新增" and Delete "删除" wherever the focus is).
+    // Without it they always keep them.
+    void setTextBoxesKeepKeys(std::function<bool()> when) { m_textBoxesKeep = std::move(when); }
+    // The window's keys come before those of a cell being edited, as before any other control (a
+    // document editor's keys act from the cell being typed as from anywhere else); Esc and Enter
+    // stay with the cell, which they finish. Without it the cell takes a key first and the window
+    // sees only the keys the cell leaves.
+    void setKeysInCells(bool on) { m_keysInCells = on; }
+    // Enter on a focused button presses it, as Space would.
+    void setEnterPressesButtons(bool on) { m_enterPresses = on; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Target {
+        QPointer<QObject> target; // a button or an action
+        Options options;
+    };
+    bool handleKey(QKeyEvent *key, QWidget *w);
+    bool press(const Target &t) const;
+    void bindTarget(const QKeySequence &key, QObject *target, Options options);
+
     QWidget *m_form;
-    QHash<QKeyCombination, QAbstractButton *> m_keys;
-    QHash<QKeyCombination, bool> m_pressed;
+    Reach m_reach;
+    QHash<QKeyCombination, QList<Target>> m_keys;
     QHash<QWidget *, std::function<void()>> m_enter;
+    std::function<bool()> m_textBoxesKeep;
+    bool m_keysInCells = false;
+    bool m_enterPresses = false;
 };
+Q_DECLARE_OPERATORS_FOR_FLAGS(ListWindowKeys::Options)
 
 // A list window's tool button with a caption.
 QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &text);

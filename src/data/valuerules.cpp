@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace tarvik {
@@ -92,6 +93,18 @@ CleanedText cleanTypedText(const QString &text, bool multiLine)
 std::optional<double> parseTypedNumber(const QString &text)
 {
     if (isPlainDecimal(text)) {
+        // ASCII already: read from its bytes without a locale (the same correctly rounded double).
+        char bytes[64];
+        if (text.size() < qsizetype(sizeof bytes)) {
+            qsizetype n = 0;
+            for (QChar c : text)
+                bytes[n++] = char(c.unicode());
+            const char *begin = bytes[0] == '+' ? bytes + 1 : bytes;
+            double v = 0;
+            const auto [end, error] = std::from_chars(begin, bytes + n, v);
+            if (error == std::errc() && end == bytes + n)
+                return v;
+        }
         bool ok = false;
         const double v = QLocale::c().toDouble(text, &ok);
         if (ok)

@@ -192,6 +192,17 @@ const QString kColumns = QStringLiteral("F_code, F_name, F_PYcode, F_spec, F_typ
                                         " F_price1, F_price2, F_amount, F_unit, F_price, F_totalPrice, F_Memo1, F_flag,"
                                         " F_ZF1, F_ZF2, F_ZF3, F_ZF4, F_ZF5, F_SZ1, F_SZ2, F_SZ3, F_RQ1, F_RQ2, F_RQ3");
 
+const QString &insertSql()
+{
+    static const QString sql = [] {
+        QStringList marks;
+        for (qsizetype i = 0; i < kColumns.count(QLatin1Char(',')) + 1; ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO t_goods (%1) VALUES (%2)").arg(kColumns, marks.join(QLatin1Char(',')));
+    }();
+    return sql;
+}
+
 Error saveError(const Error &e)
 {
     return saveFailure(e);
@@ -201,6 +212,13 @@ Error saveError(const Error &e)
 
 QString GoodsStore::valueRefusal(const GoodsRecord &g)
 {
+    // Nearly every record can be stored: found without building the list of captions below.
+    const double numbers[] = {g.hdepot, g.ddepot, g.price1, g.price2, g.amount, g.price, g.totalPrice, g.sz[0], g.sz[1], g.sz[2]};
+    const QString *texts[] = {&g.code, &g.name, &g.pycode, &g.type, &g.spec, &g.address, &g.unit, &g.memo,
+                              &g.zf[0], &g.zf[1], &g.zf[2], &g.zf[3], &g.zf[4]};
+    if (std::all_of(std::begin(numbers), std::end(numbers), isStorableNumber)
+        && std::all_of(std::begin(texts), std::end(texts), [](const QString *t) { return isStorableText(*t); }))
+        return QString();
     QList<QPair<QString, QVariant>> fields = {
         {QStringLiteral("原料编码"), g.code},       {QStringLiteral("原料名称"), g.name},
         {QStringLiteral("条码"), g.pycode},         {QStringLiteral("类型"), g.type},
@@ -218,23 +236,15 @@ QString GoodsStore::valueRefusal(const GoodsRecord &g)
     return fieldRefusal(fields);
 }
 
-Result<qint64> GoodsStore::insertChecked(const GoodsRecord &record, bool autoCode, bool codeFound)
+Result<qint64> GoodsStore::insertChecked(const GoodsRecord &record, bool autoCode)
 {
     // Checked again inside the caller's transaction: another workstation may have taken the code meanwhile.
-    if (!codeFound) {
-        auto check = checkCode(record, true, autoCode);
-        if (!check)
-            return saveError(check.error());
-        if (!check->isEmpty())
-            return makeError(*check);
-    }
-    static const QString sql = [] {
-        QStringList marks;
-        for (int i = 0; i < 27; ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("INSERT INTO t_goods (%1) VALUES (%2)").arg(kColumns, marks.join(QLatin1Char(',')));
-    }();
-    auto id = m_db.insert(sql, recordParams(record));
+    auto check = checkCode(record, true, autoCode);
+    if (!check)
+        return saveError(check.error());
+    if (!check->isEmpty())
+        return makeError(*check);
+    auto id = m_db.insert(insertSql(), recordParams(record));
     if (!id)
         return saveError(id.error());
     return *id;
@@ -258,19 +268,16 @@ Result<qint64> GoodsStore::saveNew(const GoodsRecord &record, bool autoCode)
     return *id;
 }
 
-Result<qint64> GoodsStore::insertNew(const GoodsRecord &record, bool codeFound)
+Result<void> GoodsStore::insertImported(const GoodsRecord &record)
 {
+    Q_ASSERT(m_db.inTransaction());
     if (const QString refused = valueRefusal(record); !refused.isEmpty())
         return makeError(refused);
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return saveError(tx.error());
-    auto id = insertChecked(record, false, codeFound && m_db.isSqlite() && m_db.inTransaction());
-    if (!id)
-        return id;
-    if (auto r = tx.commit(); !r)
+    // Through the connection's prepared statements (scalar() keeps them): one statement for all
+    // the rows, and no key asked back.
+    if (auto r = m_db.scalar(insertSql(), recordParams(record)); !r)
         return saveError(r.error());
-    return *id;
+    return {};
 }
 
 Result<void> GoodsStore::saveChange(const GoodsRecord &record, const QString &oldCodeText)

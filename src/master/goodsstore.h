@@ -87,11 +87,12 @@ public:
 
     // New material; the state of "自动" is kept as the option of automatic codes.
     Result<qint64> saveNew(const GoodsRecord &record, bool autoCode);
-    // New material as the spreadsheet import brings it: the same checks (values, a code not
-    // taken without regard to case) and row, the option of automatic codes left as it is.
-    // `codeFound` tells that the caller has already found the code free inside its own write
-    // transaction that holds the file's write lock (SQLite), so it is not looked up again.
-    Result<qint64> insertNew(const GoodsRecord &record, bool codeFound = false);
+    // New material as the spreadsheet import brings it, one of many written through one prepared
+    // statement inside the caller's write transaction: the same values checked and the same row as
+    // saveNew, the option of automatic codes left as it is. The caller has locked t_goods against
+    // other writers and found the code free among the codes kept
+    // (without case); the caseless unique index refuses a code taken all the same.
+    Result<void> insertImported(const GoodsRecord &record);
     // Changed material: its row, and in the same transaction the copies of the
     // old code in bills of materials and in raw-material bill lines.
     Result<void> saveChange(const GoodsRecord &record, const QString &oldCode);
@@ -101,7 +102,7 @@ public:
 
 private:
     // The checks and the row of a new material, inside the caller's transaction.
-    Result<qint64> insertChecked(const GoodsRecord &record, bool autoCode, bool codeFound = false);
+    Result<qint64> insertChecked(const GoodsRecord &record, bool autoCode);
     Database &m_db;
 };
 

@@ -1,6 +1,5 @@
 #include "production/planeditor.h"
 
-#include "bills/documentkeys.h"
 
 #include "data/dmdata.h"
 #include "data/forms.h"
@@ -78,15 +77,12 @@ TFrmSCJHbillGL::TFrmSCJHbillGL(QWidget *parent)
         const QSignalBlocker block(dtpXzDate);
         dtpXzDate->setDate(day);
     });
-    qApp->installEventFilter(this);
+    bills::makeDocumentKeys(this, m_actions, [this] { return inEntry(); });
     resize(900, 560);
     applyState();
 }
 
-TFrmSCJHbillGL::~TFrmSCJHbillGL()
-{
-    qApp->removeEventFilter(this);
-}
+TFrmSCJHbillGL::~TFrmSCJHbillGL() = default;
 
 void TFrmSCJHbillGL::buildActions()
 {
@@ -610,28 +606,6 @@ void TFrmSCJHbillGL::designPlan()
     if (inEntry())
         return;
     DesignBillReport(kTemplate, dayList(), lines());
-}
-
-// ---------------------------------------------------------------- keys
-
-bool TFrmSCJHbillGL::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || !(w == this || isAncestorOf(w)) || !isVisible())
-        return false;
-    return handleKey(static_cast<QKeyEvent *>(event), watched);
-}
-
-bool TFrmSCJHbillGL::handleKey(QKeyEvent *key, QObject *watched)
-{
-    bills::DocumentKeyTargets t;
-    t.actions = &m_actions;
-    t.inEntry = [this] { return inEntry(); };
-    t.gridEditing = [this] { return m_grid->isEditing(); };
-    t.functionKeys = {{Qt::Key_F9, [this] { actAddExecute(); }}, {Qt::Key_F10, [this] { actDelExecute(); }}};
-    return bills::handleDocumentKey(key, watched, t);
 }
 
 // ---------------------------------------------------------------- callers

@@ -84,7 +84,6 @@ public:
     bool enterProductCode(int row);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -101,7 +100,6 @@ private:
     void applyState();
     void onEnterInGrid(int row, int column, bool *handled);
     void onLineValueChanged(int row, int field);
-    bool handleKey(QKeyEvent *key, QObject *watched);
     int lineToTypeInto();
 
     PlanStore m_store;

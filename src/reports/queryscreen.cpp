@@ -158,7 +158,7 @@ QueryScreen::QueryScreen(const QueryDescription &description, QWidget *parent) :
     connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
 
     m_keys = new ListWindowKeys(this);
-    m_keys->bind(QKeySequence(Qt::CTRL | Qt::Key_Q), tbQuery, true);
+    m_keys->bind(QKeySequence(Qt::CTRL | Qt::Key_Q), tbQuery, ListWindowKeys::ShowPressed);
     m_keys->bind(QKeySequence(Qt::Key_Escape), tbExit);
     m_keys->bind(QKeySequence(Qt::Key_PageUp), tbPrior);
     m_keys->bind(QKeySequence(Qt::Key_PageDown), tbNext);

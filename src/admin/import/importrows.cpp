@@ -34,8 +34,10 @@ TypedFields typedFields(const RowSet &preview, const TableDef &table)
 {
     TypedFields fields;
     for (int f = 0; f < preview.fieldCount(); ++f)
-        if (const ColumnDef *column = table.column(preview.fieldName(f)))
+        if (const ColumnDef *column = table.column(preview.fieldName(f))) {
+            fields.positions.insert(column->name.toLower(), int(fields.list.size()));
             fields.list.append({f, column, column->name.toLower()});
+        }
     return fields;
 }
 
@@ -44,18 +46,59 @@ Result<QVariantMap> typedRow(const RowSet &preview, int row, const TableDef &tab
     return typedRow(preview, row, typedFields(preview, table), refusal);
 }
 
+int TypedFields::slot(const QString &key)
+{
+    if (const auto it = positions.constFind(key); it != positions.cend())
+        return *it;
+    positions.insert(key, int(list.size()));
+    list.append({-1, nullptr, key});
+    return int(list.size()) - 1;
+}
+
 Result<QVariantMap> typedRow(const RowSet &preview, int row, const TypedFields &fields, RowRefusal *refusal)
 {
-    QVariantMap values;
+    auto values = typedValues(preview, row, fields, refusal);
+    if (!values)
+        return values.error();
+    QVariantMap map;
+    for (const TypedFields::Field &field : fields.list)
+        if (const QVariant v = values->value(field.key); v.isValid())
+            map.insert(field.key, v);
+    return map;
+}
+
+QVariant TypedValues::value(const QString &key) const
+{
+    if (!m_extra.isEmpty())
+        if (const auto it = m_extra.constFind(key); it != m_extra.cend())
+            return *it;
+    const int at = m_fields ? m_fields->positions.value(key, -1) : -1;
+    return at < 0 ? QVariant() : m_values.at(at);
+}
+
+void TypedValues::set(const QString &key, const QVariant &value)
+{
+    if (const int at = m_fields ? m_fields->positions.value(key, -1) : -1; at >= 0)
+        m_values[at] = value;
+    else
+        m_extra.insert(key, value);
+}
+
+Result<TypedValues> typedValues(const RowSet &preview, int row, const TypedFields &fields, RowRefusal *refusal)
+{
+    QVariantList values(fields.list.size());
+    qsizetype at = -1;
     for (const TypedFields::Field &field : fields.list) {
+        ++at;
         const ColumnDef *column = field.column;
+        if (!column)
+            continue; // a slot for a value the import sets itself
         const QString text = preview.value(row, field.index).toString();
         auto refuse = [&](const QString &message) -> Error {
             if (refusal)
                 *refusal = {row, column->name};
             return makeError(rowName(row) + QStringLiteral("：") + message);
         };
-        const QString &key = field.key;
         // The column's name as the preview shows it (only a refusal needs it).
         const auto shown = [&] { return preview.fieldCaption(field.index); };
         switch (column->type) {
@@ -64,14 +107,14 @@ Result<QVariantMap> typedRow(const RowSet &preview, int row, const TypedFields &
             const CleanedText cleaned = cleanTypedText(text, column->type == ColType::Memo);
             if (!isStorableText(cleaned.text))
                 return refuse(textRefusal(shown()));
-            values.insert(key, cleaned.text.trimmed());
+            values[at] = cleaned.text.trimmed();
             break;
         }
         case ColType::Long:
         case ColType::Double:
         case ColType::Currency: {
             if (text.trimmed().isEmpty()) {
-                values.insert(key, 0.0);
+                values[at] = 0.0;
                 break;
             }
             const auto number = parseTypedNumber(text);
@@ -79,18 +122,18 @@ Result<QVariantMap> typedRow(const RowSet &preview, int row, const TypedFields &
                 return refuse(notANumberRefusal(shown(), text.trimmed()));
             if (!isStorableNumber(*number))
                 return refuse(numberRefusal(shown(), text.trimmed()));
-            values.insert(key, *number);
+            values[at] = *number;
             break;
         }
         case ColType::Date: {
             if (text.trimmed().isEmpty()) {
-                values.insert(key, QDate());
+                values[at] = QDate();
                 break;
             }
             const auto date = parseImportDate(text);
             if (!date)
                 return refuse(QStringLiteral("“%1”的值“%2”不是有效的日期，请写成 yyyy-MM-dd 的样子！").arg(shown(), text.trimmed()));
-            values.insert(key, *date);
+            values[at] = *date;
             break;
         }
         case ColType::Bool:
@@ -98,7 +141,7 @@ Result<QVariantMap> typedRow(const RowSet &preview, int row, const TypedFields &
             break;
         }
     }
-    return values;
+    return TypedValues(fields, std::move(values));
 }
 
 } // namespace tarvik::admin

@@ -3,6 +3,7 @@
 #include "data/result.h"
 
 #include <QDate>
+#include <QHash>
 #include <QVariantMap>
 
 #include <optional>
@@ -43,8 +44,34 @@ struct TypedFields {
         QString key;              // the column's name in lower case
     };
     QList<Field> list;
+    QHash<QString, int> positions; // key -> its place in `list`
+
+    // The place of a column in the values of a row, given one (without a value from the preview)
+    // when the preview lacks it: for values an import sets itself.
+    int slot(const QString &key);
 };
 TypedFields typedFields(const RowSet &preview, const TableDef &table);
 Result<QVariantMap> typedRow(const RowSet &preview, int row, const TypedFields &fields, RowRefusal *refusal = nullptr);
+
+// One preview row's values as typedRow() takes them, kept in the order of the fields (no map per
+// row): what an import of many rows reads them through.
+class TypedValues {
+public:
+    TypedValues() = default;
+    TypedValues(const TypedFields &fields, QVariantList values) : m_fields(&fields), m_values(std::move(values)) {}
+    // The value of a column by its name in lower case; null when the preview lacks it.
+    QVariant value(const QString &key) const;
+    // The value at a place of TypedFields (its positions, or slot()).
+    const QVariant &at(int position) const { return m_values.at(position); }
+    // Sets a column's value, also one the preview lacks.
+    void set(const QString &key, const QVariant &value);
+    void set(int position, const QVariant &value) { m_values[position] = value; }
+
+private:
+    const TypedFields *m_fields = nullptr;
+    QVariantList m_values;
+    QVariantMap m_extra; // columns the preview lacks, given a value
+};
+Result<TypedValues> typedValues(const RowSet &preview, int row, const TypedFields &fields, RowRefusal *refusal = nullptr);
 
 } // namespace tarvik::admin

@@ -13,21 +13,21 @@ namespace tarvik::admin {
 
 namespace {
 
-// The values of a typed row by their column names in lower case, wrapped without a copy.
+// The values of a typed row by their column names in lower case, the names wrapped without a copy.
 template <qsizetype N>
-QVariant valueOf(const QVariantMap &v, const char16_t (&key)[N])
+QVariant valueOf(const TypedValues &v, const char16_t (&key)[N])
 {
     return v.value(QString::fromRawData(reinterpret_cast<const QChar *>(key), N - 1));
 }
 
 template <qsizetype N>
-QString text(const QVariantMap &v, const char16_t (&key)[N])
+QString text(const TypedValues &v, const char16_t (&key)[N])
 {
     return valueOf(v, key).toString();
 }
 
 template <qsizetype N>
-double number(const QVariantMap &v, const char16_t (&key)[N])
+double number(const TypedValues &v, const char16_t (&key)[N])
 {
     return valueOf(v, key).toDouble();
 }
@@ -94,31 +94,61 @@ QString MasterImport::categoryPath(const QString &typed) const
     return named.size() == 1 ? named.first() : QString();
 }
 
-Result<qint64> MasterImport::writeRow(const QVariantMap &v)
+namespace {
+
+// A material's columns, in the order goodsRecord() reads them.
+const char16_t *const kGoodsKeys[] = {u"f_code",  u"f_name",   u"f_pycode", u"f_type",  u"f_spec",  u"f_address",
+                                      u"f_unit",  u"f_hdepot", u"f_ddepot", u"f_price1", u"f_price2", u"f_amount",
+                                      u"f_price", u"f_totalprice", u"f_memo1", u"f_zf1", u"f_zf2",   u"f_zf3",
+                                      u"f_zf4",   u"f_zf5",    u"f_sz1",    u"f_sz2",   u"f_sz3",   u"f_rq1",
+                                      u"f_rq2",   u"f_rq3"};
+
+} // namespace
+
+QList<int> MasterImport::goodsPlaces(TypedFields &fields)
+{
+    QList<int> places;
+    for (const char16_t *key : kGoodsKeys)
+        places << fields.slot(QString::fromUtf16(key));
+    return places;
+}
+
+GoodsRecord MasterImport::goodsRecord(const TypedValues &v, const QList<int> &places)
+{
+    int i = 0;
+    auto text = [&] { return v.at(places[i++]).toString(); };
+    auto number = [&] { return v.at(places[i++]).toDouble(); };
+    auto date = [&] { return v.at(places[i++]).toDate(); };
+    GoodsRecord g;
+    g.code = text();
+    g.name = text();
+    g.pycode = text();
+    g.type = text();
+    g.spec = text();
+    g.address = text();
+    g.unit = text();
+    g.hdepot = number();
+    g.ddepot = number();
+    g.price1 = number();
+    g.price2 = number();
+    g.amount = number();
+    g.price = number();
+    g.totalPrice = number();
+    g.memo = text();
+    for (QString &z : g.zf)
+        z = text();
+    for (double &n : g.sz)
+        n = number();
+    for (QDate &d : g.rq)
+        d = date();
+    return g;
+}
+
+Result<void> MasterImport::writeRow(const TypedValues &v)
 {
     switch (m_kind.kind) {
-    case 1: {
-        GoodsRecord g;
-        g.code = text(v, u"f_code");
-        g.name = text(v, u"f_name");
-        g.pycode = text(v, u"f_pycode");
-        g.type = text(v, u"f_type");
-        g.spec = text(v, u"f_spec");
-        g.address = text(v, u"f_address");
-        g.unit = text(v, u"f_unit");
-        g.hdepot = number(v, u"f_hdepot");
-        g.ddepot = number(v, u"f_ddepot");
-        g.price1 = number(v, u"f_price1");
-        g.price2 = number(v, u"f_price2");
-        g.amount = number(v, u"f_amount");
-        g.price = number(v, u"f_price");
-        g.totalPrice = number(v, u"f_totalprice");
-        g.memo = text(v, u"f_memo1");
-        g.zf = {text(v, u"f_zf1"), text(v, u"f_zf2"), text(v, u"f_zf3"), text(v, u"f_zf4"), text(v, u"f_zf5")};
-        g.sz = {number(v, u"f_sz1"), number(v, u"f_sz2"), number(v, u"f_sz3")};
-        g.rq = {valueOf(v, u"f_rq1").toDate(), valueOf(v, u"f_rq2").toDate(), valueOf(v, u"f_rq3").toDate()};
-        return GoodsStore(m_db).insertNew(g, true);
-    }
+    case 1:
+        return GoodsStore(m_db).insertImported(goodsRecord(v, m_goodsPlaces));
     case 2: {
         ProductRecord p;
         p.code = text(v, u"f_code");
@@ -137,7 +167,9 @@ Result<qint64> MasterImport::writeRow(const QVariantMap &v)
         p.memo = text(v, u"f_memo1");
         RowSet noBom;
         ProductStore::openEmptyBom(noBom);
-        return ProductStore(m_db).save(ProductEditMode::New, p, noBom);
+        if (auto r = ProductStore(m_db).save(ProductEditMode::New, p, noBom); !r)
+            return r.error();
+        return {};
     }
     default: {
         PartnerRecord c;
@@ -158,8 +190,11 @@ Result<qint64> MasterImport::writeRow(const QVariantMap &v)
         c.email = text(v, u"f_email");
         c.enrol = text(v, u"f_enrol");
         c.mem = text(v, u"f_mem");
-        return PartnerStore(m_db).save(m_kind.kind == 3 ? PartnerKind::Customer : PartnerKind::Supplier,
-                                       PartnerEditMode::New, c);
+        if (auto r = PartnerStore(m_db).save(m_kind.kind == 3 ? PartnerKind::Customer : PartnerKind::Supplier,
+                                             PartnerEditMode::New, c);
+            !r)
+            return r.error();
+        return {};
     }
     }
 }
@@ -169,12 +204,17 @@ Result<ImportOutcome> MasterImport::run(const RowSet &preview, const std::functi
     m_refusal = {};
     const TableDef *table = findTable(m_kind.table);
     Q_ASSERT(table);
-    // The codes kept are read inside the transaction that writes the rows: on SQLite it holds the
-    // file's write lock from its start, so no code can be taken meanwhile and the rows found free
-    // here are not looked up again one by one.
+    // The codes kept are read once, inside the transaction that writes the rows and with the table
+    // locked against other writers: no code can be taken meanwhile, so the rows found free here
+    // are not looked up again one by one.
     Transaction tx(m_db);
     if (!tx.ok())
         return tx.error();
+    // No other workstation writes the table until the import ends; reading it goes on. (SQLite's
+    // write transaction already holds the file's one write lock.)
+    if (!m_db.isSqlite())
+        if (auto r = m_db.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(m_kind.table)); !r)
+            return r.error();
     auto kept = keptCodes();
     if (!kept)
         return kept.error();
@@ -186,13 +226,20 @@ Result<ImportOutcome> MasterImport::run(const RowSet &preview, const std::functi
     const int codeField = preview.fieldIndex(m_kind.codeField);
     const QString codeCaption = codeField >= 0 ? preview.fieldCaption(codeField) : m_kind.codeField;
 
-    const TypedFields fields = typedFields(preview, *table);
+    const int totalField = preview.fieldIndex(QStringLiteral("F_totalPrice"));
+    TypedFields fields = typedFields(preview, *table);
+    // Places for the values the import sets itself, and the material's columns found once.
+    const int typePlace = fields.slot(QStringLiteral("f_type"));
+    const int totalPlace = fields.slot(QStringLiteral("f_totalprice"));
+    m_goodsPlaces = m_kind.kind == 1 ? goodsPlaces(fields) : QList<int>();
     ImportOutcome outcome;
-    QList<QPair<int, QVariantMap>> rows; // preview row, values
+    QList<QPair<int, TypedValues>> rows; // preview row, values
     QHash<QString, int> sheetCodes;      // code without case -> the first preview row with it
+    sheetCodes.reserve(preview.count());
+    rows.reserve(preview.count());
     for (int r = 0; r < preview.count(); ++r) {
         RowRefusal refusal;
-        auto values = typedRow(preview, r, fields, &refusal);
+        auto values = typedValues(preview, r, fields, &refusal);
         if (!values) {
             m_refusal = refusal;
             return values.error();
@@ -206,7 +253,7 @@ Result<ImportOutcome> MasterImport::run(const RowSet &preview, const std::functi
             return refuse(r, m_kind.codeField,
                           QStringLiteral("没有填写“%1”，请在预览中补上或删除这一行！").arg(codeCaption));
         if (!m_kind.categoryFlag.isEmpty()) {
-            const QString typed = values->value(QStringLiteral("f_type")).toString();
+            const QString typed = values->at(typePlace).toString();
             if (!typed.isEmpty()) {
                 const QString path = categoryPath(typed);
                 if (path.isEmpty())
@@ -214,7 +261,7 @@ Result<ImportOutcome> MasterImport::run(const RowSet &preview, const std::functi
                                   QStringLiteral("类型“%1”不在%2中！请先在“%2设置”中建立它，或在预览中改正。")
                                       .arg(typed, m_kind.kind == 1 ? QStringLiteral("原材料类型")
                                                                    : QStringLiteral("产成品类型")));
-                values->insert(QStringLiteral("f_type"), path);
+                values->set(typePlace, path);
             }
         }
         const QString folded = Database::foldCode(code);
@@ -228,16 +275,15 @@ Result<ImportOutcome> MasterImport::run(const RowSet &preview, const std::functi
                               .arg(codeCaption, code, rowName(*first)));
         sheetCodes.insert(folded, r);
         // An opening amount left empty is what the editors make of it: quantity times price.
-        const QString total = QStringLiteral("f_totalprice");
-        if (!m_kind.importsPartners() && preview.text(r, total).trimmed().isEmpty())
-            values->insert(total, number(*values, u"f_amount") * number(*values, u"f_price"));
+        if (!m_kind.importsPartners() && preview.value(r, totalField).toString().trimmed().isEmpty())
+            values->set(totalPlace, number(*values, u"f_amount") * number(*values, u"f_price"));
         rows.append({r, std::move(*values)});
     }
 
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (auto id = writeRow(rows[i].second); !id) {
-            Error e = refuse(rows[i].first, m_kind.codeField, id.error().message);
-            e.detail = id.error().detail;
+        if (auto written = writeRow(rows[i].second); !written) {
+            Error e = refuse(rows[i].first, m_kind.codeField, written.message());
+            e.detail = written.error().detail;
             return e;
         }
         if (progress)

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int kHelperTimeoutMs = 60000;
 
+QString &helperOverride()
+{
+    static QString program;
+    return program;
+}
+
 class XlsWorkbook : public Workbook {
 public:
     explicit XlsWorkbook(XlsBook book) : m_book(std::move(book)) {}
@@ -30,8 +36,15 @@ private:
 
 } // namespace
 
+void setXlsReaderProgram(const QString &program)
+{
+    helperOverride() = program;
+}
+
 QString xlsReaderProgram()
 {
+    if (!helperOverride().isEmpty())
+        return helperOverride();
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvik-xlsread"));
 }
 

@@ -11,7 +11,9 @@ namespace tarvik::admin {
 // stopped the same way.
 Result<std::unique_ptr<Workbook>> openXlsWorkbook(const QString &file);
 
-// The helper's path: the folder of the running program.
+// The helper's path: the folder of the running program, unless another was set.
 QString xlsReaderProgram();
+// Runs `program` as the helper instead (tests: a helper that dies); empty: the program folder's again.
+void setXlsReaderProgram(const QString &program);
 
 } // namespace tarvik::admin

@@ -1,5 +1,7 @@
 #include "admin/import/xlsxreader.h"
 
+#include "admin/import/xmlscan.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -147,20 +149,20 @@ bool isDatePicture(const QString &code)
 }
 
 // "B12" -> column 1 (from 0), row 12. False for anything else or beyond Excel's sheet.
-bool parseCellReference(QStringView ref, int &column, int &row)
+bool parseCellReference(QByteArrayView ref, int &column, int &row)
 {
     qsizetype i = 0;
     int col = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
         if (i >= 3)
             return false;
-        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        col = col * 26 + ((ref[i] & ~0x20) - 'A' + 1);
         ++i;
     }
     if (i == 0 || col > kMaxSheetColumns)
         return false;
     bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
+    const int r = ref.sliced(i).toInt(&ok);
     if (!ok || r < 1 || r > kMaxSheetRows)
         return false;
     column = col - 1;
@@ -172,51 +174,71 @@ bool parseCellReference(QStringView ref, int &column, int &row)
 // leading zeros, an optional fraction not ending in 0, at most 15 digits in all (what the
 // writers of workbooks put in nearly every number cell). Such a text is kept as it is, without
 // the round trip through a double.
-bool isPlainNumberText(QStringView v)
+bool isPlainNumberText(QByteArrayView v)
 {
     qsizetype i = 0;
-    if (i < v.size() && v[i] == u'-')
+    if (i < v.size() && v[i] == '-')
         ++i;
     const qsizetype intStart = i;
-    while (i < v.size() && v[i] >= u'0' && v[i] <= u'9')
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9')
         ++i;
     const qsizetype intDigits = i - intStart;
-    if (intDigits == 0 || (intDigits > 1 && v[intStart] == u'0'))
+    if (intDigits == 0 || (intDigits > 1 && v[intStart] == '0'))
         return false;
     qsizetype fracDigits = 0;
-    if (i < v.size() && v[i] == u'.') {
+    if (i < v.size() && v[i] == '.') {
         ++i;
         const qsizetype fracStart = i;
-        while (i < v.size() && v[i] >= u'0' && v[i] <= u'9')
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9')
             ++i;
         fracDigits = i - fracStart;
         // "0.x" is left to the double ("0.00001" comes back with an exponent).
-        if (fracDigits == 0 || v[i - 1] == u'0' || (intDigits == 1 && v[intStart] == u'0'))
+        if (fracDigits == 0 || v[i - 1] == '0' || (intDigits == 1 && v[intStart] == '0'))
             return false;
     }
     // "-0" is written "0".
-    return i == v.size() && intDigits + fracDigits <= 15 && !(intStart > 0 && v[intStart] == u'0');
+    return i == v.size() && intDigits + fracDigits <= 15 && !(intStart > 0 && v[intStart] == '0');
 }
 
-// The text of a string item (<si> or <is>): its <t> texts, of rich-text runs too, without the
-// phonetic guides (<rPh>) that East Asian files add for pronunciation.
-QString readStringItem(QXmlStreamReader &xml)
+// The text of a string item (<si> or <is>) as UTF-8: its <t> texts, of rich-text runs too,
+// without the phonetic guides (<rPh>) that East Asian files add for pronunciation.
+bool readStringItem(XmlScanner &xml, QByteArray &text)
 {
-    QString text;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == u"t")
-            text += xml.readElementText();
-        else if (xml.name() == u"r") {
-            while (xml.readNextStartElement()) {
-                if (xml.name() == u"t")
-                    text += xml.readElementText();
-                else
-                    xml.skipCurrentElement();
+    if (xml.isEmptyElement())
+        return true;
+    for (;;) {
+        const XmlScanner::Token token = xml.next();
+        if (token == XmlScanner::EndElement)
+            return true;
+        if (token == XmlScanner::Characters)
+            continue;
+        if (token != XmlScanner::StartElement)
+            return false;
+        if (xml.name() == "t") {
+            if (!xml.readElementText(text))
+                return false;
+        } else if (xml.name() == "r" && !xml.isEmptyElement()) {
+            for (;;) {
+                const XmlScanner::Token inner = xml.next();
+                if (inner == XmlScanner::EndElement)
+                    break;
+                if (inner == XmlScanner::Characters)
+                    continue;
+                if (inner != XmlScanner::StartElement)
+                    return false;
+                if (!(xml.name() == "t" ? xml.readElementText(text) : xml.skipElement()))
+                    return false;
             }
-        } else
-            xml.skipCurrentElement();
+        } else if (!xml.skipElement()) {
+            return false;
+        }
     }
-    return text;
+}
+
+// Reads a part through the scanner, a block at a time from the package.
+XmlScanner::Source partSource(ZipPartDevice &device)
+{
+    return [&device](char *data, qint64 max) { return device.read(data, max); };
 }
 
 class XlsxWorkbook : public Workbook {
@@ -232,10 +254,11 @@ private:
     // The part as a device, or the refusal (missing parts are told by `missing`).
     Result<std::unique_ptr<ZipPartDevice>> openPart(const QString &name, bool *missing = nullptr);
     Error partError(const QXmlStreamReader &xml, const ZipPartDevice &device, const QString &part) const;
+    Error partError(const XmlScanner &xml, const ZipPartDevice &device, const QString &part) const;
     Result<QHash<QString, Relationship>> readRelationships(const QString &ofPart);
     Result<void> readSharedStrings(const QString &part);
     Result<void> readStyles(const QString &part);
-    QString cellText(QStringView type, const QString &value, int style, const QString &inlineText, bool &ok) const;
+    QString cellText(QByteArrayView type, QByteArrayView value, int style, const QByteArray &inlineText, bool &ok) const;
 
     QString m_file;
     zip_t *m_zip;
@@ -284,6 +307,14 @@ Error XlsxWorkbook::partError(const QXmlStreamReader &xml, const ZipPartDevice &
     return makeError(damagedMessage(m_file), detail);
 }
 
+Error XlsxWorkbook::partError(const XmlScanner &xml, const ZipPartDevice &device, const QString &part) const
+{
+    if (device.tooLarge())
+        return makeError(tooLargeMessage(m_file), device.failure());
+    const QString detail = device.failed() ? device.failure() : QStringLiteral("%1: %2").arg(part, xml.errorString());
+    return makeError(damagedMessage(m_file), detail);
+}
+
 Result<QHash<QString, Relationship>> XlsxWorkbook::readRelationships(const QString &ofPart)
 {
     const QString folder = folderOf(ofPart);
@@ -315,12 +346,25 @@ Result<void> XlsxWorkbook::readSharedStrings(const QString &part)
     auto device = openPart(part);
     if (!device)
         return device.error();
-    QXmlStreamReader xml(device->get());
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-            m_sharedStrings << readStringItem(xml);
+    XmlScanner xml(partSource(**device));
+    QByteArray text;
+    for (XmlScanner::Token token = xml.next(); token != XmlScanner::EndOfDocument; token = xml.next()) {
+        if (token == XmlScanner::Invalid)
+            return partError(xml, **device, part);
+        if (token != XmlScanner::StartElement)
+            continue;
+        if (xml.name() == "sst") {
+            // Room for the strings the table says it has (a damaged count only costs a regrowth).
+            const int count = xml.attribute("uniqueCount").toInt();
+            m_sharedStrings.reserve(std::clamp(count, 0, 1 << 20));
+        } else if (xml.name() == "si") {
+            text.clear();
+            if (!readStringItem(xml, text))
+                return partError(xml, **device, part);
+            m_sharedStrings << QString::fromUtf8(text);
+        }
     }
-    if (xml.hasError() || (*device)->failed())
+    if ((*device)->failed())
         return partError(xml, **device, part);
     return {};
 }
@@ -407,36 +451,37 @@ Result<void> XlsxWorkbook::load()
     return {};
 }
 
-QString XlsxWorkbook::cellText(QStringView type, const QString &value, int style, const QString &inlineText,
+QString XlsxWorkbook::cellText(QByteArrayView type, QByteArrayView value, int style, const QByteArray &inlineText,
                                bool &ok) const
 {
     ok = true;
-    if (type == QLatin1StringView("s")) {
+    if (type == "s") {
         bool isIndex = false;
-        const int i = QStringView(value).trimmed().toInt(&isIndex);
+        const int i = value.trimmed().toInt(&isIndex);
         if (!isIndex || i < 0 || i >= m_sharedStrings.size()) {
             ok = false;
             return QString();
         }
         return m_sharedStrings[i];
     }
-    if (type == QLatin1StringView("inlineStr"))
-        return inlineText;
-    if (type == QLatin1StringView("b"))
-        return QStringView(value).trimmed() == QLatin1StringView("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    if (type == QLatin1StringView("d")) // an ISO 8601 date written as text
-        return value.left(10);
-    if (type == QLatin1StringView("str") || type == QLatin1StringView("e"))
-        return value;
+    if (type == "inlineStr")
+        return QString::fromUtf8(inlineText);
+    if (type == "b")
+        return value.trimmed() == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (type == "d") // an ISO 8601 date written as text
+        return QString::fromUtf8(value).left(10);
+    if (type == "str" || type == "e")
+        return QString::fromUtf8(value);
     if (value.isEmpty())
         return QString();
     const bool dateStyle = style >= 0 && style < m_dateStyles.size() && m_dateStyles[style];
     if (!dateStyle && isPlainNumberText(value))
-        return value;
+        return QString::fromLatin1(value);
+    const QString text = QString::fromUtf8(value);
     bool isNumber = false;
-    const double number = QStringView(value).trimmed().toDouble(&isNumber);
+    const double number = QStringView(text).trimmed().toDouble(&isNumber);
     if (!isNumber)
-        return value;
+        return text;
     if (dateStyle) {
         const QString date = excelSerialText(number, m_date1904);
         if (!date.isEmpty())
@@ -455,58 +500,81 @@ Result<SheetData> XlsxWorkbook::readSheet(int index)
         return device.error();
 
     RawSheet raw;
-    QXmlStreamReader xml(device->get());
+    XmlScanner xml(partSource(**device));
     auto damaged = [&](const QString &what) {
-        return makeError(damagedMessage(m_file), QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(what));
+        return makeError(damagedMessage(m_file), QStringLiteral("%1, byte %2: %3").arg(part).arg(xml.offset()).arg(what));
     };
+    auto broken = [&] { return partError(xml, **device, part); };
     int rowNumber = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"row")
+    qsizetype width = 0;
+    QByteArray type, value, inlineText;
+    for (XmlScanner::Token token = xml.next(); token != XmlScanner::EndOfDocument; token = xml.next()) {
+        if (token == XmlScanner::Invalid)
+            return broken();
+        if (token != XmlScanner::StartElement || xml.name() != "row")
             continue;
-        const auto rowRef = xml.attributes().value(QLatin1StringView("r"));
+        const QByteArrayView rowRef = xml.attribute("r");
         if (rowRef.isEmpty()) {
             ++rowNumber;
         } else {
             bool ok = false;
             rowNumber = rowRef.toInt(&ok);
             if (!ok || rowNumber < 1 || rowNumber > kMaxSheetRows)
-                return damaged(QStringLiteral("row number %1").arg(rowRef));
+                return damaged(QStringLiteral("row number %1").arg(QString::fromUtf8(rowRef)));
         }
         if (raw.rows.size() >= kMaxSheetRows)
             return makeError(tooLargeMessage(m_file));
         QStringList row;
+        row.reserve(width);
         int nextColumn = 0;
-        while (xml.readNextStartElement()) {
-            if (xml.name() != u"c") {
-                xml.skipCurrentElement();
+        for (XmlScanner::Token inRow = xml.isEmptyElement() ? XmlScanner::EndElement : xml.next();
+             inRow != XmlScanner::EndElement; inRow = xml.next()) {
+            if (inRow == XmlScanner::Characters)
+                continue;
+            if (inRow != XmlScanner::StartElement)
+                return broken();
+            if (xml.name() != "c") {
+                if (!xml.skipElement())
+                    return broken();
                 continue;
             }
-            const auto a = xml.attributes();
             int column = nextColumn;
-            const auto ref = a.value(QLatin1StringView("r"));
+            const QByteArrayView ref = xml.attribute("r");
             if (!ref.isEmpty()) {
                 int refRow = 0;
                 if (!parseCellReference(ref, column, refRow))
-                    return damaged(QStringLiteral("cell reference %1").arg(ref));
+                    return damaged(QStringLiteral("cell reference %1").arg(QString::fromUtf8(ref)));
             } else if (column >= kMaxSheetColumns) {
                 return damaged(QStringLiteral("more than %1 cells in a row").arg(kMaxSheetColumns));
             }
-            const QStringView type = a.value(QLatin1StringView("t"));
-            const auto styleText = a.value(QLatin1StringView("s"));
+            type = xml.attribute("t").toByteArray();
+            const QByteArrayView styleText = xml.attribute("s");
             const int style = styleText.isEmpty() ? -1 : styleText.toInt();
-            QString value, inlineText;
-            while (xml.readNextStartElement()) {
-                if (xml.name() == u"v")
-                    value = xml.readElementText();
-                else if (xml.name() == u"is")
-                    inlineText = readStringItem(xml);
-                else
-                    xml.skipCurrentElement();
+            value.clear();
+            inlineText.clear();
+            for (XmlScanner::Token inCell = xml.isEmptyElement() ? XmlScanner::EndElement : xml.next();
+                 inCell != XmlScanner::EndElement; inCell = xml.next()) {
+                if (inCell == XmlScanner::Characters)
+                    continue;
+                if (inCell != XmlScanner::StartElement)
+                    return broken();
+                bool read = true;
+                if (xml.name() == "v") {
+                    value.clear();
+                    read = xml.readElementText(value);
+                } else if (xml.name() == "is") {
+                    inlineText.clear();
+                    read = readStringItem(xml, inlineText);
+                } else {
+                    read = xml.skipElement();
+                }
+                if (!read)
+                    return broken();
             }
             bool ok = true;
             const QString text = cellText(type, value, style, inlineText, ok);
             if (!ok)
-                return damaged(QStringLiteral("shared string %1").arg(value));
+                return damaged(QStringLiteral("shared string %1").arg(QString::fromUtf8(value)));
             if (!text.isEmpty()) {
                 while (row.size() <= column)
                     row << QString();
@@ -514,12 +582,11 @@ Result<SheetData> XlsxWorkbook::readSheet(int index)
             }
             nextColumn = column + 1;
         }
-        if (xml.hasError())
-            break;
+        width = std::max(width, row.size());
         raw.rows << row;
         raw.rowNumbers << rowNumber;
     }
-    if (xml.hasError() || (*device)->failed())
+    if ((*device)->failed())
         return partError(xml, **device, part);
     return sheetFromRaw(m_sheetNames[index], std::move(raw));
 }

@@ -51,6 +51,39 @@ SheetData readSheet(const QString &file, int index, QStringList *names = nullptr
     return sheet ? *sheet : SheetData();
 }
 
+// A workbook package written part by part (as other programs write them): one sheet, and a
+// shared string table when `sharedStrings` is not empty.
+bool writePackage(const QString &file, const QByteArray &sheet, const QByteArray &sharedStrings = {})
+{
+    const QByteArray workbook =
+        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    QByteArray rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/>";
+    if (!sharedStrings.isEmpty())
+        rels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    rels += "</Relationships>";
+    int error = 0;
+    zip_t *z = zip_open(file.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z)
+        return false;
+    std::vector<std::pair<const char *, const QByteArray *>> parts{
+        {"xl/workbook.xml", &workbook}, {"xl/_rels/workbook.xml.rels", &rels}, {"xl/worksheets/sheet1.xml", &sheet}};
+    if (!sharedStrings.isEmpty())
+        parts.push_back({"xl/sharedStrings.xml", &sharedStrings});
+    for (const auto &[name, bytes] : parts)
+        zip_file_add(z, name, zip_source_buffer(z, bytes->constData(), zip_uint64_t(bytes->size()), 0), ZIP_FL_ENC_UTF_8);
+    return zip_close(z) == 0;
+}
+
+const QByteArray kSheetStart = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+const QByteArray kSheetEnd = "</sheetData></worksheet>";
+
 class ReaderTest : public ::testing::Test {
 protected:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -312,24 +345,8 @@ TEST_F(ReaderTest, xlsx_number_cells_read_as_their_numbers_whatever_the_spelling
     int column = 0;
     for (const Case &c : cases)
         cells += "<c r=\"" + QByteArray(1, char('A' + column++)) + "1\"><v>" + c.stored + "</v></c>";
-    const QByteArray sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
-                             "spreadsheetml/2006/main\"><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>";
-    const QByteArray workbook =
-        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-        "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    const QByteArray rels =
-        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-        "Target=\"worksheets/sheet1.xml\"/></Relationships>";
     const QString file = path(QStringLiteral("spellings.xlsx"));
-    int error = 0;
-    zip_t *z = zip_open(file.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    for (const auto &[name, bytes] : {std::pair{"xl/workbook.xml", &workbook}, std::pair{"xl/_rels/workbook.xml.rels", &rels},
-                                      std::pair{"xl/worksheets/sheet1.xml", &sheet}})
-        zip_file_add(z, name, zip_source_buffer(z, bytes->constData(), zip_uint64_t(bytes->size()), 0), ZIP_FL_ENC_UTF_8);
-    ASSERT_EQ(zip_close(z), 0);
+    ASSERT_TRUE(writePackage(file, kSheetStart + "<row r=\"1\">" + cells + "</row>" + kSheetEnd));
 
     auto book = openWorkbook(file);
     ASSERT_TRUE(book.ok()) << book.message().toStdString();
@@ -338,6 +355,74 @@ TEST_F(ReaderTest, xlsx_number_cells_read_as_their_numbers_whatever_the_spelling
     ASSERT_EQ(read->headings.size(), qsizetype(std::size(cases)));
     for (qsizetype i = 0; i < read->headings.size(); ++i)
         EXPECT_EQ(read->headings[i], QString::fromLatin1(cases[i].read)) << cases[i].stored;
+}
+
+// Sheets and string tables as writers other than Excel spell their XML: namespace prefixes on
+// every element, entities and character references, CDATA, comments, line ends inside texts,
+// attributes in single quotes, a string table in UTF-16.
+TEST_F(ReaderTest, xlsx_parts_read_the_same_however_their_xml_is_spelled)
+{
+    const QByteArray sheet =
+        "<?xml version='1.0' encoding='UTF-8'?><!-- written by hand -->"
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<x:row r='1'><x:c r='A1' t='s'><x:v>0</x:v></x:c><x:c r='B1' t='s'><x:v> 1 </x:v></x:c>"
+        "<x:c r='C1' t=\"inlineStr\"><x:is><x:t><![CDATA[<规格> & 型号]]></x:t></x:is></x:c></x:row>\r\n"
+        "<x:row r='2'><!-- a note --><x:c r='A2' t='str'><x:v>A&amp;B &lt;1&gt; &#x4E2D;&#25991;</x:v></x:c>"
+        "<x:c r='B2' t='s'><x:v>2</x:v></x:c><x:c r='C2' t='inlineStr'><x:is><x:r><x:t>行一\r\n行二</x:t></x:r></x:is></x:c>"
+        "</x:row><x:row r='3'/></x:sheetData></x:worksheet>";
+    const QString strings = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "uniqueCount=\"3\"><si><t>编码</t></si><si><t xml:space=\"preserve\">名称 &quot;甲&quot;</t></si>"
+        "<si><r><t>冷轧</t></r><r><rPr><b/></rPr><t>钢板</t></r><rPh><t>ガン</t></rPh></si></sst>");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16 += QByteArray(reinterpret_cast<const char *>(strings.utf16()), strings.size() * 2);
+    const QString file = path(QStringLiteral("spelled.xlsx"));
+    ASSERT_TRUE(writePackage(file, sheet, utf16));
+    const SheetData read = readSheet(file, 0);
+    EXPECT_EQ(read.headings, QStringList({QStringLiteral("编码"), QStringLiteral("名称 \"甲\""), QStringLiteral("<规格> & 型号")}));
+    ASSERT_EQ(read.rows.size(), 1);
+    EXPECT_EQ(read.rows[0], QStringList({QStringLiteral("A&B <1> 中文"), QStringLiteral("冷轧钢板"), QStringLiteral("行一\n行二")}));
+}
+
+// A sheet whose XML is broken is refused as damaged (never read in part): each case breaks a
+// well-formed sheet in one place.
+TEST_F(ReaderTest, xlsx_sheets_with_broken_xml_are_refused_as_damaged)
+{
+    const QByteArray good = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编码</t></is></c></row>"
+                            "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>";
+    struct Case {
+        const char *what;
+        QByteArray sheet;
+    } cases[] = {
+        {"whole", kSheetStart + good + kSheetEnd},
+        {"end tags crossed", kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>" + kSheetEnd},
+        {"an unknown entity", kSheetStart + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&nbsp;</v></c></row>" + kSheetEnd},
+        {"an entity without its end", kSheetStart + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a &amp b</v></c></row>" + kSheetEnd},
+        {"a character reference to nothing", kSheetStart + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&#0;</v></c></row>" + kSheetEnd},
+        {"an attribute without quotes", kSheetStart + "<row r=1><c r=\"A1\"><v>1</v></c></row>" + kSheetEnd},
+        {"a document type", "<!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]>" + kSheetStart.mid(kSheetStart.indexOf('<', 1)) + good + kSheetEnd},
+        {"cut short", kSheetStart + good},
+        {"cut inside a tag", kSheetStart + "<row r=\"1\"><c r=\"A"},
+        {"text after the end", kSheetStart + good + kSheetEnd + "junk"},
+        {"a second document", kSheetStart + good + kSheetEnd + "<worksheet/>"},
+        {"an element inside a value", kSheetStart + "<row r=\"1\"><c r=\"A1\"><v>1<b/></v></c></row>" + kSheetEnd},
+        {"empty", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("broken.xlsx"));
+        ASSERT_TRUE(writePackage(file, c.sheet));
+        auto book = openWorkbook(file);
+        ASSERT_TRUE(book.ok()) << book.message().toStdString();
+        auto sheet = (*book)->readSheet(0);
+        if (QByteArrayView(c.what) == "whole") {
+            ASSERT_TRUE(sheet.ok()) << sheet.error().detail.toStdString();
+            EXPECT_EQ(sheet->rows, QList<QStringList>{QStringList{QStringLiteral("1")}});
+            continue;
+        }
+        ASSERT_FALSE(sheet.ok());
+        EXPECT_EQ(sheet.message(), damagedMessage(file)) << sheet.error().detail.toStdString();
+    }
 }
 
 // The .xls helper's answer: a helper that stopped half way (it crashed, or was stopped) left an

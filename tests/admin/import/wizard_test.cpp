@@ -1,6 +1,7 @@
 #include "admin/import/importscreens.h"
 #include "admin/import/tfrmexcelimport.h"
 #include "admin/import/workbookfiles.h"
+#include "admin/import/xlsreader.h"
 #include "bills/billeditorfixture.h"
 #include "data/forms.h"
 #include "data/grid/datagrid.h"
@@ -297,6 +298,43 @@ TEST_P(WizardTest, a_refused_row_keeps_the_wizard_on_its_page_with_the_preview_a
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(goods(), 3);
     EXPECT_EQ(scalarOf(db(), QStringLiteral("SELECT F_name FROM t_goods WHERE F_code = 'M1'")).toString(), QStringLiteral("已改名"));
+}
+
+// The .xls helper really dies (here a helper that starts its answer and is killed by a signal, as
+// freexl reading outside its buffers ends it): the file is refused as damaged, in the wizard's own
+// words, the wizard stays on its first page, and the same file opens once the helper is sound.
+TEST_P(WizardTest, an_xls_file_whose_reading_helper_crashes_is_refused_and_the_wizard_goes_on)
+{
+    const QString xls = file(QStringLiteral("materials.xls"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVIK_ADMIN_TEST_DATA "/materials.xls"), xls));
+    const QString crashing = file(QStringLiteral("crashing-helper"));
+    {
+        QFile script(crashing);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf TXR1\nkill -ABRT $$\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    struct Restore {
+        ~Restore() { setXlsReaderProgram({}); }
+    } restore;
+    setXlsReaderProgram(crashing);
+
+    TfrmExcelImport w(*ImportKind::byKind(1));
+    w.show();
+    w.edtXlsFileName->setText(xls);
+    w.Button4->click();
+    EXPECT_EQ(w.page(), 0);
+    ASSERT_EQ(m_prompts.shown.size(), 1);
+    EXPECT_EQ(m_prompts.shown[0].text, QStringLiteral("文件“materials.xls”已损坏或不完整，无法读取！请在Excel中打开检查并另存后再导入。"));
+    EXPECT_TRUE(m_prompts.shown[0].detail.contains(QStringLiteral("a crash"))) << m_prompts.shown[0].detail.toStdString();
+
+    m_prompts.clear();
+    setXlsReaderProgram({});
+    w.Button4->click();
+    EXPECT_EQ(w.page(), 1);
+    EXPECT_TRUE(m_prompts.shown.isEmpty());
+    EXPECT_GT(w.DBGridEh1->model()->rowCount(), 0);
 }
 
 TEST_P(WizardTest, the_commands_run_the_wizard_for_their_kinds_and_the_sample_opens)

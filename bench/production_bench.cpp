@@ -7,6 +7,7 @@
 #include "benchcompare.h"
 #include "data/database.h"
 #include "data/dmdata.h"
+#include "data/rowset.h"
 #include "data/session.h"
 #include "data/sqlstatement.h"
 #include "production/launchstore.h"
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
 
 using namespace tarvik;
 using namespace tarvik::production;
@@ -37,6 +41,21 @@ int fetchAll(Database &db, const QString &sql, const QVariantList &params)
     while (q->next())
         ++rows;
     return rows;
+}
+
+// Median processor time of an action in ms (this process, every thread): a figure that a machine
+// busy with other work changes less than the wall-clock time.
+double cpuMs(int rounds, const std::function<void()> &action)
+{
+    std::vector<double> t;
+    for (int i = 0; i < rounds; ++i) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+        action();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+        t.push_back((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
+    }
+    return bench::median(t);
 }
 
 } // namespace
@@ -93,20 +112,42 @@ int main(int argc, char **argv)
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM DepotD")).value().toInt());
 
     RequirementsQuery query(db);
-    const SqlStatement insert = query.statement({});
-    // The same rows from the bare grouped SELECT (the statement without its INSERT head).
-    const QString select = insert.sql.mid(insert.sql.indexOf(QStringLiteral("SELECT F_code")));
+    const auto route = query.lineRoute({});
+    if (!route) {
+        std::fprintf(stderr, "%s\n", qPrintable(route.error().detail));
+        return 1;
+    }
+    // The same rows from the bare grouped SELECT (the statement without its INSERT head), by the
+    // route run() takes and, for comparison, by the other one.
+    auto bareSelect = [&](RequirementsQuery::LineRoute r) {
+        SqlStatement s = query.statement({}, r);
+        s.sql = s.sql.mid(s.sql.indexOf(QStringLiteral("SELECT F_code")));
+        return s;
+    };
+    using Route = RequirementsQuery::LineRoute;
+    const Route other = *route == Route::ByBill ? Route::ByMaterial : Route::ByBill;
+    const SqlStatement select = bareSelect(*route), otherSelect = bareSelect(other);
     int shortRows = 0;
     auto req = bench::compare(
         1, rounds,
-        {[&](int) { shortRows = fetchAll(db, select, insert.params); },
+        {[&](int) { shortRows = fetchAll(db, select.sql, select.params); },
          [&](int) {
              if (auto r = query.run({}); !r)
                  std::exit(1);
-         }},
+         },
+         [&](int) { fetchAll(db, otherSelect.sql, otherSelect.params); }},
         0);
-    std::printf("requirement query: %d short materials; bare grouped select %.1f ms, RequirementsQuery::run %.1f ms (%.2f x)\n",
-                shortRows, req.times[0] / 1e6, req.times[1] / 1e6, req.ratios[1]);
+    auto routeName = [](Route r) { return r == Route::ByBill ? "by bill" : "by material"; };
+    std::printf("requirement query: %d short materials, lines read %s; bare grouped select %.1f ms, RequirementsQuery::run %.1f ms"
+                " (%.2f x); the bare select %s %.1f ms\n",
+                shortRows, routeName(*route), req.times[0] / 1e6, req.times[1] / 1e6, req.ratios[1], routeName(other),
+                req.times[2] / 1e6);
+    if (sqlite) { // PostgreSQL works in its server process, not this one
+        const double runCpu = cpuMs(rounds, [&] { (void)query.run({}); });
+        const double otherCpu = cpuMs(rounds, [&] { (void)query.run({}, other); });
+        std::printf("requirement query, processor time of RequirementsQuery::run: %.1f ms %s, %.1f ms %s\n", runCpu,
+                    routeName(*route), otherCpu, routeName(other));
+    }
 
     LaunchStore launches(db);
     const QString bare = QStringLiteral(
@@ -125,5 +166,15 @@ int main(int argc, char **argv)
                                   0);
     std::printf("launch chooser opening: %d remaining plan lines; bare grouped select %.1f ms, rebuild of tempJHproduct %.1f ms (%.2f x)\n",
                 planRows, chooser.times[0] / 1e6, chooser.times[1] / 1e6, chooser.ratios[1]);
+    // The whole opening of the plan page: the rebuild and the page's rows (all of them, as the page
+    // lists them) read into its row set.
+    RowSet page;
+    auto opening = bench::compare(1, rounds,
+                                  {[&](int) {
+                                      if (!launches.rebuildRemainingPlanLines() || !launches.openRemainingPlanLines(0, {}, {}, page))
+                                          std::exit(1);
+                                  }},
+                                  0);
+    std::printf("launch chooser plan page: rebuild + %d rows listed %.1f ms\n", page.count(), opening.times[0] / 1e6);
     return 0;
 }

@@ -77,6 +77,15 @@ QList<OrderTerm> PagedResult::effectiveOrder() const
     return m_sortTerms + m_query.order;
 }
 
+QStringList PagedResult::keyColumns() const
+{
+    QStringList columns;
+    for (const QString &c : m_query.key.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const QString t = c.trimmed(); !t.isEmpty())
+            columns << t;
+    return columns;
+}
+
 QString PagedResult::termSql(const OrderTerm &term, bool reversed, const QString &alias) const
 {
     const QString column = alias + QLatin1Char('.') + term.column;
@@ -102,8 +111,9 @@ QString PagedResult::orderClause(const QList<OrderTerm> &terms, bool reversed, c
     // Ties are broken by the key, or by every column: then only rows alike in every column tie,
     // and which of them comes first cannot be seen.
     const QString down = reversed ? QStringLiteral(" DESC") : QString();
-    if (!m_query.key.isEmpty()) {
-        parts << alias + QLatin1Char('.') + m_query.key + down;
+    if (const QStringList key = keyColumns(); !key.isEmpty()) {
+        for (const QString &k : key)
+            parts << alias + QLatin1Char('.') + k + down;
     } else {
         for (int f = 1; f <= m_fields.size(); ++f)
             parts << QString::number(f) + down;
@@ -157,21 +167,27 @@ SqlStatement PagedResult::pageStatement(int offset, int limit, bool reversed) co
 {
     const QList<OrderTerm> terms = effectiveOrder();
     SqlStatement s;
-    if (m_query.key.isEmpty()) {
+    const QStringList key = keyColumns();
+    if (key.isEmpty()) {
         s = filtered(QStringLiteral("q.*"), QStringLiteral("q"));
         s.add(orderClause(terms, reversed, QStringLiteral("q")));
         s.add(QStringLiteral(" LIMIT ? OFFSET ?"), {limit, offset});
     } else {
         // The far rows are found by their keys alone (a narrow sort), then read whole by key: the
         // keys drive the join (CROSS JOIN keeps them the outer loop on SQLite).
-        SqlStatement keys = filtered(QStringLiteral("q.%1 AS tarvik_key").arg(m_query.key), QStringLiteral("q"));
+        QStringList picked, match;
+        for (int i = 0; i < key.size(); ++i) {
+            picked << QStringLiteral("q.%1 AS tarvik_key%2").arg(key[i]).arg(i);
+            match << QStringLiteral("p.%1 = k.tarvik_key%2").arg(key[i]).arg(i);
+        }
+        SqlStatement keys = filtered(picked.join(QStringLiteral(", ")), QStringLiteral("q"));
         keys.add(orderClause(terms, reversed, QStringLiteral("q")));
         keys.add(QStringLiteral(" LIMIT ? OFFSET ?"), {limit, offset});
         s.add(QStringLiteral("SELECT p.* FROM ("));
         s.add(keys);
         s.add(QStringLiteral(") k CROSS JOIN ("));
         s.add(m_query.statement);
-        s.add(QStringLiteral(") p WHERE p.%1 = k.tarvik_key").arg(m_query.key));
+        s.add(QStringLiteral(") p WHERE ") + match.join(QStringLiteral(" AND ")));
         s.add(orderClause(terms, reversed, QStringLiteral("p")));
     }
     return s;
@@ -227,8 +243,9 @@ Result<void> PagedResult::open(Database &db, const PagedQuery &query)
                 next.m_numeric.insert(i);
         }
     }
-    if (!query.key.isEmpty() && next.fieldIndex(query.key) < 0)
-        return makeError(QStringLiteral("数据库操作失败"), QStringLiteral("no column ") + query.key);
+    for (const QString &k : next.keyColumns())
+        if (next.fieldIndex(k) < 0)
+            return makeError(QStringLiteral("数据库操作失败"), QStringLiteral("no column ") + k);
     auto first = next.readRows(0, m_pageSize, false);
     if (!first)
         return first.error();

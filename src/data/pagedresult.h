@@ -29,9 +29,11 @@ struct OrderTerm {
 struct PagedQuery {
     SqlStatement statement;   // SELECT ... without ORDER BY
     QList<OrderTerm> order;   // the statement's own order
-    // An output column unique in every row (a line's F_ID): it breaks ties, and a page is found
-    // through it, so the sort of a far page carries only this column. Empty: every column breaks
-    // ties (rows alike in every column show the same whichever comes first).
+    // An output column unique in every row (a line's F_ID), or several that together are, written
+    // with commas between ("F_lineID, F_productLineID"): they break ties, and a page is found
+    // through them, so the sort of a far page carries only these columns. Empty: every column
+    // breaks ties (rows alike in every column show the same whichever comes first), and every
+    // page read sorts whole rows.
     QString key;
     QStringList sums;         // output columns whose sums over every row the footers show
     // A condition on the output columns that keeps only some of the rows ("F_amount <> 0"): a
@@ -103,6 +105,7 @@ private:
     Result<std::vector<QVector<QVariant>>> readRows(int offset, int limit, bool reversed) const;
     const Page *page(int number) const;
     QList<OrderTerm> effectiveOrder() const;
+    QStringList keyColumns() const;
 
     Database *m_db = nullptr;
     PagedQuery m_query;

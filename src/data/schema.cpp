@@ -37,6 +37,12 @@ IndexDef caseless(const char *name, QStringList cols, const char *code, bool uni
     return {QString::fromLatin1(name), std::move(cols), unique, {QString::fromLatin1(code)}};
 }
 
+// Indexes made on PostgreSQL only: SQLite answers their statements through another index.
+bool postgresOnly(const IndexDef &index)
+{
+    return index.name == QLatin1String("ix_depotd_goodcode_ci");
+}
+
 std::vector<TableDef> buildSchema()
 {
     std::vector<TableDef> t;
@@ -62,7 +68,13 @@ std::vector<TableDef> buildSchema()
                     text("F_spec"), text("F_unit", 50), text("F_address"), text("F_TMcode", 50), dbl("F_amount"),
                     money("F_price"), dbl("F_totalPrice"), dbl("F_CBprice"), lng("F_flag"), memo("F_Mem")},
                    // F_amount in the item index lets the stock formula sum an item's lines from the index alone.
-                   {idx("ix_depotd_code", {"F_Code"}), idx("ix_depotd_goodcode", {"F_GoodCode", "F_Code", "F_amount"})}};
+                   {idx("ix_depotd_code", {"F_Code"}), idx("ix_depotd_goodcode", {"F_GoodCode", "F_Code", "F_amount"}),
+                    // The lines of an item code (prefix) without letter case, for the detail queries'
+                    // code filters: without it PostgreSQL reads every line of the bill kind (0.6 s
+                    // against 3 ms on a million lines). SQLite reads ix_depotd_goodcode once per
+                    // spelling of the letters instead and needs no second index on every line
+                    // (made on PostgreSQL only, see postgresOnly).
+                    caseless("ix_depotd_goodcode_ci", {"F_GoodCode"}, "F_GoodCode", false)}};
         addCustom(d.columns);
         t.push_back(d);
     }
@@ -300,6 +312,8 @@ QString codeKeySql(const QString &column, Engine engine)
 
 QString createIndexSql(const TableDef &table, const IndexDef &index, Engine engine)
 {
+    if (engine != Engine::PostgreSQL && postgresOnly(index))
+        return {};
     QStringList columns;
     for (const QString &c : index.columns) {
         if (!index.noCase.contains(c))
@@ -318,7 +332,8 @@ QStringList createIndexSql(const TableDef &table, Engine engine)
 {
     QStringList out;
     for (const auto &i : table.indexes)
-        out << createIndexSql(table, i, engine);
+        if (const QString sql = createIndexSql(table, i, engine); !sql.isEmpty())
+            out << sql;
     return out;
 }
 

@@ -240,6 +240,9 @@ Result<QStringList> upgradeIndexes(Database &db)
     QSet<QString> named;
     for (const auto &t : schemaTables()) {
         for (const auto &i : t.indexes) {
+            const QString create = createIndexSql(t, i, db.engine());
+            if (create.isEmpty())
+                continue; // not made on this engine
             named.insert(i.name.toLower());
             if (present.contains(i.name.toLower()))
                 continue;
@@ -252,7 +255,7 @@ Result<QStringList> upgradeIndexes(Database &db)
                                                     "请先在资料中改掉重复的编号，再升级数据库。")
                                          .arg(t.name, clashes->join(QStringLiteral("、"))));
             }
-            if (auto r = db.exec(createIndexSql(t, i, db.engine())); !r)
+            if (auto r = db.exec(create); !r)
                 return r.error();
             done << QStringLiteral("新建索引 %1 (%2)").arg(i.name, t.name);
         }

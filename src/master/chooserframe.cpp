@@ -7,6 +7,7 @@
 #include "data/rowset.h"
 #include "master/categorytree.h"
 #include "master/choosertarget.h"
+#include "master/rowbutton.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -57,22 +58,16 @@ ChooserFrame::ChooserFrame(QWidget *parent) : QDialog(parent ? parent : mainWind
     m_buttonRow->addWidget(btnOk);
     m_buttonRow->addWidget(btnClose);
 
-    // The floating button lives on the grid's cells, over the focused row.
-    btnSelect = new QPushButton(QStringLiteral("选择(F2)"), grid->view()->viewport());
+    // The floating button lives on the grid's cells, over the focused row (append mode only).
+    btnSelect = new RowButton(QStringLiteral("选择(F2)"), grid);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
-    btnSelect->setFocusPolicy(Qt::NoFocus);
-    btnSelect->setCursor(Qt::PointingHandCursor);
-    btnSelect->hide();
+    btnSelect->setWanted([this] { return m_mode == AppendMode; });
     connect(btnSelect, &QPushButton::clicked, this, &ChooserFrame::appendCurrent);
     auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
     connect(f2, &QShortcut::activated, this, [this] {
         if (selectButtonShown())
             btnSelect->click();
     });
-    grid->view()->viewport()->installEventFilter(this);
-    connect(grid->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChooserFrame::placeSelectButton);
-    connect(grid, &DataGrid::currentRowChanged, this, &ChooserFrame::placeSelectButton);
-    connect(rows, &RowSet::reset, this, &ChooserFrame::placeSelectButton);
     connect(grid, &DataGrid::doubleClicked, this, [this](int) {
         if (m_mode == AppendMode)
             appendCurrent();
@@ -313,35 +308,12 @@ void ChooserFrame::confirm()
 
 bool ChooserFrame::selectButtonShown() const
 {
-    return btnSelect->isVisibleTo(grid->view()->viewport());
+    return btnSelect->shown();
 }
 
 void ChooserFrame::placeSelectButton()
 {
-    const int row = rows->current();
-    const QList<int> shown = grid->shownColumns();
-    if (m_mode != AppendMode || rows->isEmpty() || row < 0 || shown.isEmpty()) {
-        btnSelect->hide();
-        return;
-    }
-    QTableView *view = grid->view();
-    const QRect cell = view->visualRect(view->model()->index(row, shown.first()));
-    QWidget *viewport = view->viewport();
-    if (!cell.isValid() || cell.bottom() < 0 || cell.top() > viewport->height()) {
-        btnSelect->hide();
-        return;
-    }
-    const int height = std::max(cell.height(), btnSelect->sizeHint().height() - 6);
-    btnSelect->setGeometry(viewport->width() * 2 / 3, cell.top(), btnSelect->sizeHint().width(), height);
-    btnSelect->show();
-    btnSelect->raise();
-}
-
-bool ChooserFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == grid->view()->viewport() && event->type() == QEvent::Resize)
-        placeSelectButton();
-    return QDialog::eventFilter(watched, event);
+    btnSelect->place();
 }
 
 void ChooserFrame::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sqlstatement.h"
+#include "master/rowbutton.h"
 
 #include <QDialog>
 #include <QVariantMap>
@@ -76,7 +77,7 @@ public:
     QPushButton *btnSearch = nullptr;
     QPushButton *btnOk = nullptr;
     QPushButton *btnClose = nullptr;
-    QPushButton *btnSelect = nullptr; // "选择(F2)"
+    RowButton *btnSelect = nullptr; // "选择(F2)"
 
 public slots:
     void confirm(); // "确定"
@@ -93,7 +94,6 @@ protected:
     // The item handed to a header-filling target: every field of the row, keyed by its lower-case name.
     virtual QVariantMap itemFor(int row) const;
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

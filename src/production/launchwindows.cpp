@@ -240,8 +240,15 @@ TDLGproductJHXZ::TDLGproductJHXZ(QWidget *parent) : QDialog(parent ? parent : ma
     m_pages->addWidget(gridProducts);
     m_pages->addWidget(gridPlans);
 
+    // "选择" under the pages, and the floating "选择(F2)" over the focused row of each page.
+    for (DataGrid *g : {gridProducts, gridPlans}) {
+        auto *b = new RowButton(QStringLiteral("选择(F2)"), g);
+        b->setObjectName(QStringLiteral("btnSelect"));
+        connect(b, &QPushButton::clicked, this, &TDLGproductJHXZ::choose);
+        (g == gridProducts ? btnSelectProduct : btnSelectPlan) = b;
+    }
     lblCount = new QLabel(this);
-    btnChoose = new QPushButton(QStringLiteral("选择(F2)"), this);
+    btnChoose = new QPushButton(QStringLiteral("选择"), this);
     btnChoose->setObjectName(QStringLiteral("btnChoose"));
     btnClose = new QPushButton(QStringLiteral("关闭"), this);
     connect(btnChoose, &QPushButton::clicked, this, &TDLGproductJHXZ::choose);
@@ -378,7 +385,9 @@ bool TDLGproductJHXZ::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_F2) {
-            choose();
+            // F2 presses the floating button, and only while it is shown.
+            if (RowButton *b = selectButton(); b->shown())
+                b->click();
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/rowset.h"
+#include "master/rowbutton.h"
 #include "production/launchstore.h"
 
 #include <QDialog>
@@ -91,8 +92,11 @@ public:
     RowSet products;
     RowSet plans;
     QLabel *lblCount = nullptr;
-    QPushButton *btnChoose = nullptr;
+    QPushButton *btnChoose = nullptr; // "选择"
     QPushButton *btnClose = nullptr;
+    RowButton *btnSelectProduct = nullptr; // the floating "选择(F2)" of each page
+    RowButton *btnSelectPlan = nullptr;
+    RowButton *selectButton() const { return planPage() ? btnSelectPlan : btnSelectProduct; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

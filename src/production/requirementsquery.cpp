@@ -27,7 +27,7 @@ SqlStatement materialClauses(Database &db, const RequirementFilter &f, const QSt
 
 } // namespace
 
-SqlStatement RequirementsQuery::statement(const RequirementFilter &f) const
+SqlStatement RequirementsQuery::neededMaterials(const RequirementFilter &f) const
 {
     // The materials to list: those of executing launches' bills of materials, by the filters.
     SqlStatement need(QStringLiteral("SELECT pd.F_goodcode FROM ProductDetail pd JOIN ProductTC p ON pd.F_mainCode = p.F_code"
@@ -40,7 +40,30 @@ SqlStatement RequirementsQuery::statement(const RequirementFilter &f) const
         need.add(QStringLiteral(" AND ") + m_db.likeClause(QStringLiteral("p.F_name")), {Database::likePattern(n, Match::Contains)});
     if (const SqlStatement c = categoryFilter(m_db, QStringLiteral("p.F_type"), f.productType.trimmed()); !c.isEmpty())
         need.add(QStringLiteral(" AND ")).add(c);
+    return need;
+}
 
+Result<RequirementsQuery::LineRoute> RequirementsQuery::lineRoute(const RequirementFilter &f) const
+{
+    if (!m_db.isSqlite())
+        return LineRoute::ByMaterial;
+    // Looking a line up through the item index costs about ten times what reading it among its
+    // bill's lines does (measured on a million lines): beyond a tenth of all lines, go by bill.
+    // The largest line id stands for the number of lines (no count of the table needed).
+    SqlStatement count(QStringLiteral("SELECT COUNT(*), (SELECT MAX(F_ID) FROM DepotD) FROM DepotD WHERE F_GoodCode IN ("));
+    count.add(neededMaterials(f)).add(QStringLiteral(")"));
+    auto q = m_db.exec(count.sql, count.params);
+    if (!q)
+        return q.error();
+    if (!q->next())
+        return LineRoute::ByMaterial;
+    const qint64 needed = q->value(0).toLongLong(), lines = q->value(1).toLongLong();
+    return needed * 10 > lines ? LineRoute::ByBill : LineRoute::ByMaterial;
+}
+
+SqlStatement RequirementsQuery::statement(const RequirementFilter &f, LineRoute route) const
+{
+    const SqlStatement need = neededMaterials(f);
     auto lineClauses = [&](const QString &a) {
         return materialClauses(m_db, f, a + QStringLiteral(".F_GoodCode"), a + QStringLiteral(".F_GoodName"), a + QStringLiteral(".F_type"));
     };
@@ -62,23 +85,35 @@ SqlStatement RequirementsQuery::statement(const RequirementFilter &f) const
     // Material lines of the raw-material bills: their signed quantity is stock; requisitions and returns
     // are also requisitioned, unless their plan is that of a completed launch. A launch without a plan
     // number finishes no requisition: requisitions without one (empty or absent) always count.
-    // The lines are reached through their material (only the needed ones), each line's bill by its
-    // number: "+m.F_Flag" keeps SQLite from probing (kind, number) once per kind instead. The plan
+    // By material, the lines are reached through their material (only the needed ones), each line's
+    // bill by its number: "+m.F_Flag" keeps SQLite from probing (kind, number) once per kind instead. The plan
     // numbers of completed launches are gathered once and joined (a NULL or empty plan number matches
     // none), not searched among the launches per line, which took half a minute on a large store.
+    // By bill (SQLite): the bills of the four kinds through their kind's index, then their lines; the
+    // CROSS JOIN keeps the bills outside and "+d.F_GoodCode" keeps the item index out of it.
+    const bool byBill = route == LineRoute::ByBill && m_db.isSqlite();
     s.add(QStringLiteral(" UNION ALL SELECT d.F_GoodCode, d.F_GoodName, d.F_type, d.F_spec, d.F_unit, 0,"
                          " d.F_amount * m.F_OperFlag, CASE WHEN m.F_Flag IN (2, -2) AND c.F_JHcode IS NULL"
-                         " THEN -d.F_amount * m.F_OperFlag ELSE 0 END FROM DepotD d JOIN DepotM m ON m.F_Code = d.F_Code"
-                         " LEFT JOIN (SELECT DISTINCT t.F_JHcode FROM ProductTC t WHERE t.F_TCflag = ? AND t.F_JHcode <> '') c"
-                         " ON c.F_JHcode = m.F_OldCode WHERE +m.F_Flag IN (1, -1, 2, -2) AND d.F_flag <> 1 AND d.F_GoodCode IN ("),
+                         " THEN -d.F_amount * m.F_OperFlag ELSE 0 END FROM ")
+              + (byBill ? QStringLiteral("DepotM m CROSS JOIN DepotD d") : QStringLiteral("DepotD d JOIN DepotM m ON m.F_Code = d.F_Code"))
+              + QStringLiteral(" LEFT JOIN (SELECT DISTINCT t.F_JHcode FROM ProductTC t WHERE t.F_TCflag = ? AND t.F_JHcode <> '') c"
+                               " ON c.F_JHcode = m.F_OldCode WHERE ")
+              + (byBill ? QStringLiteral("m.F_Flag IN (1, -1, 2, -2) AND d.F_Code = m.F_Code AND d.F_flag <> 1 AND +d.F_GoodCode IN (")
+                        : QStringLiteral("+m.F_Flag IN (1, -1, 2, -2) AND d.F_flag <> 1 AND d.F_GoodCode IN (")),
           {int(LaunchFinished)});
     s.add(need).add(QStringLiteral(")")).add(lineClauses(QStringLiteral("d")));
     s.add(QStringLiteral(") u GROUP BY F_code, F_name, F_type, F_spec, F_unit HAVING SUM(xq) - SUM(kc) - SUM(ly) > 0"));
     return s;
 }
 
-Result<void> RequirementsQuery::run(const RequirementFilter &filter)
+Result<void> RequirementsQuery::run(const RequirementFilter &filter, std::optional<LineRoute> route)
 {
+    if (!route) {
+        auto chosen = lineRoute(filter);
+        if (!chosen)
+            return chosen.error();
+        route = *chosen;
+    }
     // Only the connection's own work table is written; the transaction keeps the previous result
     // whole when a step fails.
     Transaction tx(m_db);
@@ -86,7 +121,7 @@ Result<void> RequirementsQuery::run(const RequirementFilter &filter)
         return tx.error();
     if (auto r = m_db.exec(QStringLiteral("DELETE FROM tempXQgood")); !r)
         return r.error();
-    const SqlStatement s = statement(filter);
+    const SqlStatement s = statement(filter, *route);
     if (auto r = m_db.exec(s.sql, s.params); !r)
         return r.error();
     return tx.commit();

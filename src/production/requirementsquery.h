@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tarvik {
 class RowSet;
 }
@@ -35,9 +37,19 @@ class RequirementsQuery {
 public:
     explicit RequirementsQuery(Database &db) : m_db(db) {}
 
-    Result<void> run(const RequirementFilter &filter);
+    // How the raw-material bill lines are reached. Through the lines' item index when the needed
+    // materials have few lines; bill by bill (each bill's lines lie together in the file) when they
+    // hold a large share of all lines, where looking each line up by its item would visit the same
+    // pages of lines again and again (twice the time on a million lines, 200 launches executing).
+    enum class LineRoute { ByMaterial, ByBill };
+    // The route for a filter: from the number of lines of the needed materials (counted in the item
+    // index alone) against the number of lines. PostgreSQL chooses by its own statistics.
+    Result<LineRoute> lineRoute(const RequirementFilter &filter) const;
+
+    // Writes the result (`route`: as lineRoute() chooses when not given).
+    Result<void> run(const RequirementFilter &filter, std::optional<LineRoute> route = {});
     // The grouped statement run() writes to tempXQgood (the benchmark times it bare).
-    SqlStatement statement(const RequirementFilter &filter) const;
+    SqlStatement statement(const RequirementFilter &filter, LineRoute route = LineRoute::ByMaterial) const;
 
     // The result: every short material in code order.
     Result<void> openResult(RowSet &rows);
@@ -61,6 +73,9 @@ public:
     Result<QList<QVariantMap>> supplementLines(const RowSet &materials);
 
 private:
+    // The codes of the materials to list (a sub-select).
+    SqlStatement neededMaterials(const RequirementFilter &filter) const;
+
     Database &m_db;
 };
 

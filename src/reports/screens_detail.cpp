@@ -112,8 +112,8 @@ const QueryDescription &lingyongDetailTJ()
                      chooser("cbeType", "类    型：", "MD.F_type", FilterMatch::Category, ChooserKind::ProductCategory)};
         // The material lines of requisitions and returns, each with its bill's product line (MD):
         // requisitions positive, returns negative. A bill without a product line is not listed.
-        // Lines need not be unique here (a bill with two product lines gives each material line
-        // twice): every column breaks ties.
+        // A material line is not unique here (a bill with two product lines gives it twice): the
+        // material line with the product line is, and pages are found through that pair.
         d.result = directQuery(
             QStringLiteral("SELECT m.F_code, m.F_makeDate, m.F_depot, m.F_empName, m.F_OLDcode, m.F_date, m.F_flag, "
                            "d.F_GoodCode, d.F_GoodName, d.F_type, d.F_spec, d.F_unit, d.F_address, ")
@@ -121,10 +121,11 @@ const QueryDescription &lingyongDetailTJ()
                 + QStringLiteral(", (d.F_amount * -m.F_OperFlag) AS F_amount, d.F_price, "
                                  "(d.F_totalPrice * -m.F_OperFlag) AS F_totalPrice, d.F_mem, "
                                  "MD.F_GoodCode AS MD_GoodCode, MD.F_goodName AS MD_goodName, MD.F_type AS MD_type, "
-                                 "MD.F_spec AS MD_spec, MD.F_amount AS MD_amount "
+                                 "MD.F_spec AS MD_spec, MD.F_amount AS MD_amount, d.F_ID AS F_lineID, "
+                                 "MD.F_ID AS F_productLineID "
                                  "FROM DepotM m JOIN DepotD d ON d.F_code = m.F_code JOIN DepotD MD ON MD.F_code = m.F_code "
                                  "WHERE (+m.F_flag = 2 OR +m.F_flag = -2) AND d.F_flag <> 1 AND MD.F_flag = 1"),
-            byDateAndNumber(false), QString(), kSums);
+            byDateAndNumber(false), QStringLiteral("F_lineID, F_productLineID"), kSums);
         return d;
     }();
     return described;

@@ -20,12 +20,13 @@ protected:
             out << q->value(0).toString();
         return out;
     }
-    QStringList indexNames()
+    QStringList indexNames(const QString &table = QStringLiteral("t_goods"))
     {
         auto q = db().exec(db().isSqlite() ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'"
-                                                            " AND tbl_name = 't_goods' ORDER BY 1")
-                                           : QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 't_goods'"
-                                                            " ORDER BY 1"));
+                                                            " AND lower(tbl_name) = ? ORDER BY 1")
+                                           : QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = ?"
+                                                            " ORDER BY 1"),
+                           {table.toLower()});
         QStringList out;
         while (q && q->next())
             if (q->value(0).toString().startsWith("ux_") || q->value(0).toString().startsWith("ix_"))
@@ -89,7 +90,12 @@ TEST_P(CodesTest, unique_codes_of_materials_products_and_partners_ignore_case_in
 
 TEST_P(CodesTest, upgrade_builds_the_caseless_indexes_or_names_the_codes_that_clash_and_changes_nothing)
 {
-    // A database made before: plain unique code index, bar code index and day list index.
+    // A database made before: plain unique code index, bar code index and day list index, and
+    // (PostgreSQL, the only engine that has it) no caseless index of the lines' item codes.
+    const QStringList lineIndexes = indexNames("DepotD");
+    EXPECT_EQ(lineIndexes.contains("ix_depotd_goodcode_ci"), isPg()) << lineIndexes.join(", ").toStdString();
+    if (isPg())
+        ASSERT_TRUE(db().exec("DROP INDEX ix_depotd_goodcode_ci").ok());
     for (const char *sql : {"DROP INDEX ux_goods_code_ci", "DROP INDEX ix_goods_pycode_ci", "DROP INDEX ix_depotm_flag_date_code",
                             "CREATE UNIQUE INDEX ux_goods_code ON t_goods (F_code)",
                             "CREATE INDEX ix_goods_pycode ON t_goods (F_PYcode)",
@@ -110,8 +116,9 @@ TEST_P(CodesTest, upgrade_builds_the_caseless_indexes_or_names_the_codes_that_cl
     ASSERT_TRUE(db().exec("UPDATE t_goods SET F_code = F_code || '-' || CAST(F_ID AS TEXT) WHERE F_code IN ('yl0001', 'Gl01', 'gL01')").ok());
     auto done = upgradeIndexes(db());
     ASSERT_TRUE(done.ok()) << done.message().toStdString() << done.error().detail.toStdString();
-    EXPECT_EQ(done->size(), 6) << done->join('\n').toStdString();
+    EXPECT_EQ(done->size(), isPg() ? 7 : 6) << done->join('\n').toStdString();
     EXPECT_EQ(indexNames(), QStringList({"ix_goods_pycode_ci", "ix_goods_type", "ux_goods_code_ci"}));
+    EXPECT_EQ(indexNames("DepotD"), lineIndexes);
     EXPECT_FALSE(db().exec("INSERT INTO t_goods (F_code) VALUES ('xl01')").ok()) << "the caseless index holds";
     auto again = upgradeIndexes(db());
     ASSERT_TRUE(again.ok());

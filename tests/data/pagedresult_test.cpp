@@ -6,6 +6,7 @@
 #include "support/testdb.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -92,6 +93,40 @@ TEST_P(PagedResultTest, pages_read_from_either_end_give_the_rows_of_the_whole_st
             sum += double(i % 17) - 5;
         EXPECT_DOUBLE_EQ(r.sum(r.fieldIndex("F_amount")), sum) << "the footer's sum from the database";
     }
+}
+
+TEST_P(PagedResultTest, a_key_of_two_columns_finds_rows_whose_first_column_repeats)
+{
+    // Every bill twice (paired with two others): F_ID repeats, F_ID with F_other does not.
+    PagedQuery q = query(false);
+    q.statement = {QStringLiteral("SELECT m.F_ID, o.F_ID AS F_other, m.F_Code, m.F_MakeDate, m.F_amount FROM DepotM m"
+                                  " JOIN DepotM o ON o.F_Code IN (?, ?) WHERE m.F_Flag = ?"),
+                   {QStringLiteral("CJD0001"), QStringLiteral("CJD0002"), 1}};
+    q.key = QStringLiteral("F_ID, F_other");
+    PagedResult r;
+    r.setPageSize(16);
+    ASSERT_TRUE(r.open(db(), q).ok());
+    ASSERT_EQ(r.count(), 460);
+    QStringList expected;
+    auto c = r.cursor();
+    while (c->next())
+        expected << c->value(r.fieldIndex("F_Code")).toString() + "/" + c->value(r.fieldIndex("F_other")).toString();
+    ASSERT_EQ(expected.size(), 460);
+    for (bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "from the end" : "from the start");
+        PagedResult fresh;
+        fresh.setPageSize(16);
+        ASSERT_TRUE(fresh.open(db(), q).ok());
+        QStringList rows(460);
+        for (int i = 0; i < 460; ++i) {
+            const int row = backward ? 459 - i : i;
+            rows[row] = fresh.valueOf(row, "F_Code").toString() + "/" + fresh.valueOf(row, "F_other").toString();
+        }
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), 460) << "no row twice, none left out";
+    }
+    q.key = QStringLiteral("F_ID, F_nothing");
+    EXPECT_FALSE(r.open(db(), q).ok()) << "a key column the statement lacks";
 }
 
 TEST_P(PagedResultTest, sorting_text_gives_the_pinyin_order_of_the_grids_on_both_engines)

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace tarvik;
@@ -103,6 +105,58 @@ TEST_P(LaunchWindowsTest, the_chooser_launches_products_and_remaining_plan_lines
     chooser.setPlanPage(true);
     ASSERT_EQ(chooser.plans.count(), 1);
     EXPECT_DOUBLE_EQ(chooser.plans.value(0, "F_amount").toDouble(), 20);
+}
+
+TEST_P(LaunchWindowsTest, chooser_f2_and_both_select_buttons_open_the_editor_on_the_current_row)
+{
+    ScriptedPrompts prompts;
+    QStringList opened; // plan number shown by each editor opened ("" for a product)
+    auto answer = [&] {
+        prompts.answerDialog([&](QDialog &dialog) {
+            auto *editor = dynamic_cast<TfrmProductTCedit *>(&dialog);
+            opened << (editor ? editor->cbbJHcode->currentText() : QStringLiteral("?"));
+            return int(QDialog::Rejected);
+        });
+    };
+    TDLGproductJHXZ chooser;
+    ASSERT_TRUE(chooser.prepare());
+    chooser.show();
+    chooser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+    EXPECT_EQ(chooser.btnChoose->text(), "选择");
+
+    // Product page: the floating button sits over the focused row; it, F2 and "选择" choose.
+    ASSERT_TRUE(chooser.products.locate("F_code", "P2"));
+    RowButton *floating = chooser.btnSelectProduct;
+    ASSERT_TRUE(floating->shown());
+    EXPECT_EQ(floating->text(), "选择(F2)");
+    QTableView *view = chooser.gridProducts->view();
+    EXPECT_EQ(floating->geometry().top(), view->visualRect(view->model()->index(1, 0)).top());
+    EXPECT_EQ(floating->geometry().left(), view->viewport()->width() * 2 / 3);
+    answer();
+    floating->click();
+    answer();
+    QTest::keyClick(view, Qt::Key_F2);
+    answer();
+    chooser.btnChoose->click();
+    EXPECT_EQ(opened, (QStringList{"", "", ""}));
+
+    // Plan page: its own floating button; F2 opens the editor on the plan line.
+    chooser.rbPlans->click();
+    ASSERT_TRUE(chooser.planPage());
+    EXPECT_FALSE(chooser.btnSelectProduct->isVisible());
+    ASSERT_TRUE(chooser.btnSelectPlan->shown());
+    answer();
+    QTest::keyClick(chooser.gridPlans->view(), Qt::Key_F2);
+    EXPECT_EQ(opened.value(3), "JH-1");
+
+    // Nothing listed: no floating button, and F2 opens nothing.
+    chooser.edtValue->setText("none");
+    ASSERT_EQ(chooser.plans.count(), 0);
+    EXPECT_FALSE(chooser.btnSelectPlan->shown());
+    QTest::keyClick(chooser.gridPlans->view(), Qt::Key_F2);
+    EXPECT_EQ(opened.size(), 4);
+    EXPECT_TRUE(prompts.unexpected.isEmpty()) << prompts.unexpected.join(", ").toStdString();
 }
 
 TEST_P(LaunchWindowsTest, the_list_filters_by_state_and_sets_states_with_its_questions)

@@ -292,6 +292,64 @@ TEST_P(RequirementsTest, bill_lines_are_read_by_material_and_the_completed_plans
     ASSERT_TRUE(db().exec("CREATE INDEX ix_depotm_flag_plan ON DepotM (F_Flag, F_OldCode, F_Code)").ok());
     check("beside wider indexes on DepotD and DepotM");
     tx.rollback();
+
+    // By bill (SQLite): the bills of the kinds outside, each one's lines through the bill number,
+    // never through the item index (a probe per needed material and bill).
+    if (isPg())
+        return;
+    const SqlStatement byBill = RequirementsQuery(db()).statement({}, RequirementsQuery::LineRoute::ByBill);
+    auto plan = queryPlan(db(), byBill.sql, byBill.params);
+    ASSERT_TRUE(plan.ok()) << plan.error().detail.toStdString();
+    const std::string where = plan->join('\n').toStdString();
+    EXPECT_TRUE(planUsesIndex(*plan, "m", "ix_depotm_flag_code") || planUsesIndex(*plan, "m", "ix_depotm_flag_date_code")) << where;
+    EXPECT_TRUE(planUsesIndex(*plan, "d", "ix_depotd_code")) << where;
+    EXPECT_FALSE(planUsesIndex(*plan, "d", "ix_depotd_goodcode")) << where;
+    EXPECT_FALSE(planScans(*plan, "d") || planScans(*plan, "m")) << where;
+}
+
+TEST_P(RequirementsTest, lines_read_by_material_or_by_bill_give_the_same_result_and_their_share_decides)
+{
+    using Route = RequirementsQuery::LineRoute;
+    material("A", 8);
+    material("B", 1);
+    material("Z", 0);
+    product("X", {{"A", 2}, {"B", 3}});
+    launch("JH1", "X", 10, LaunchExecuting);
+    launch("JH0", "X", 1, LaunchFinished);
+    bill(-2, "JH1", "A", 3);
+    bill(1, "", "A", 2);
+    bill(2, "JH0", "B", 1);
+    bill(-1, QVariant(QMetaType(QMetaType::QString)), "B", 4);
+    bill(-2, "JH0", "A", 1);
+    RequirementsQuery q(db());
+    auto rows = [&](const RequirementFilter &f, Route route) {
+        EXPECT_TRUE(q.run(f, route).ok());
+        RowSet set;
+        EXPECT_TRUE(q.openResult(set).ok());
+        QStringList out;
+        for (int i = 0; i < set.count(); ++i) {
+            QStringList fields;
+            for (int c = 0; c < set.fieldCount(); ++c)
+                fields << set.value(i, c).toString();
+            out << fields.join('|');
+        }
+        return out;
+    };
+    RequirementFilter onlyA;
+    onlyA.code = "a";
+    for (const RequirementFilter &f : {RequirementFilter{}, onlyA}) {
+        const QStringList byMaterial = rows(f, Route::ByMaterial);
+        EXPECT_FALSE(byMaterial.isEmpty());
+        EXPECT_EQ(rows(f, Route::ByBill), byMaterial);
+    }
+    EXPECT_EQ(rows({}, Route::ByBill).size(), 2);
+
+    // The needed materials hold every line: by bill (SQLite). When other materials' lines outnumber
+    // theirs ten to one: by material. PostgreSQL plans by its statistics.
+    EXPECT_EQ(q.lineRoute({}).value(), isPg() ? Route::ByMaterial : Route::ByBill);
+    for (int i = 0; i < 60; ++i)
+        bill(1, "", "Z", 1);
+    EXPECT_EQ(q.lineRoute({}).value(), Route::ByMaterial);
 }
 
 TARVIK_ENGINE_TESTS(RequirementsTest);

@@ -1,6 +1,6 @@
 // The statements a query screen sends keep their plans: the first page and the count with the
-// sums of one month's lines, a page far from both ends found by its keys, and (SQLite) the lines
-// of one material and the bill headers of a material through the line sub-query, and the
+// sums of one month's lines, a page far from both ends found by its keys, the lines of one
+// material and the bill headers of a material through the line sub-query, and the
 // production progress work table. Each must reach its rows
 // through the indexes of DepotM and DepotD and read no table whole (one month of a million lines
 // is a few thousand; a far page is its keys plus one look-up per row).
@@ -130,10 +130,9 @@ TEST_P(ReportPlanTest, the_line_details_of_a_month_or_a_material_read_only_their
         EXPECT_FALSE(planScans(plan, "d")) << where;
     }
 
-    // The lines of one material: on SQLite through the lines' index of item codes. PostgreSQL has
-    // no index of the lines' codes without case (lower(F_GoodCode)), so it is not asked there.
-    if (isPg())
-        return;
+    // The lines of one material: through the lines' index of item codes (SQLite, once per spelling
+    // of the letters) or of their codes without case (PostgreSQL), not every line of the kind.
+    const QString codeIndex = isPg() ? QStringLiteral("ix_depotd_goodcode_ci") : QStringLiteral("ix_depotd_goodcode");
     FilterValues material;
     material.set(QStringLiteral("cbeGoodCode"), m_item.toLower());
     PagedResult lines;
@@ -142,7 +141,7 @@ TEST_P(ReportPlanTest, the_line_details_of_a_month_or_a_material_read_only_their
     for (const auto &[what, statement] : {std::pair{"the first page of a material", lines.pageStatement(0, lines.pageSize(), false)},
                                           std::pair{"the count and sums of a material", lines.countStatement()}}) {
         const QStringList plan = planOf(what, statement, where);
-        EXPECT_TRUE(planUsesIndex(plan, "d", "ix_depotd_goodcode")) << where;
+        EXPECT_TRUE(planUsesIndex(plan, "d", codeIndex)) << where;
         EXPECT_FALSE(planScans(plan, "m")) << where;
         EXPECT_FALSE(planScans(plan, "d")) << where;
     }
@@ -150,10 +149,9 @@ TEST_P(ReportPlanTest, the_line_details_of_a_month_or_a_material_read_only_their
 
 TEST_P(ReportPlanTest, the_bills_of_a_material_come_through_its_lines)
 {
-    if (isPg())
-        GTEST_SKIP() << "PostgreSQL has no index of the lines' item codes without case";
     FilterValues material;
     material.set(QStringLiteral("cbeGoodCode"), m_item);
+    const QString codeIndex = isPg() ? QStringLiteral("ix_depotd_goodcode_ci") : QStringLiteral("ix_depotd_goodcode");
     PagedResult bills;
     ASSERT_TRUE(QueryRunner(goodDeptCX(), target()).run(material, bills).ok());
     ASSERT_GT(bills.count(), 0);
@@ -161,7 +159,7 @@ TEST_P(ReportPlanTest, the_bills_of_a_material_come_through_its_lines)
     for (const auto &[what, statement] : {std::pair{"the bills of a material", bills.pageStatement(0, bills.pageSize(), false)},
                                           std::pair{"their count and sums", bills.countStatement()}}) {
         const QStringList plan = planOf(what, statement, where);
-        EXPECT_TRUE(planUsesIndex(plan, "DepotD", "ix_depotd_goodcode")) << where;
+        EXPECT_TRUE(planUsesIndex(plan, "DepotD", codeIndex)) << where;
         EXPECT_FALSE(planScans(plan, "DepotD")) << where;
         EXPECT_FALSE(planScans(plan, "DepotM")) << where;
     }

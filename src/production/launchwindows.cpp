@@ -371,10 +371,10 @@ void TDLGproductJHXZ::launched(int mode)
         return;
     if (mode == TfrmProductTCedit::LaunchProduct) {
         // The product drops out of the product page; a failure here only leaves it listed.
-        dmData->db().exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)"), {set.text(set.current(), QStringLiteral("F_code"))});
+        (void)dmData->db().exec(QStringLiteral("INSERT INTO tempCode (F_code) VALUES (?)"), {set.text(set.current(), QStringLiteral("F_code"))});
     } else {
         // The launched plan line leaves the page; the others keep their quantities until the next opening.
-        dmData->db().exec(QStringLiteral("DELETE FROM tempJHproduct WHERE F_JHcode = ? AND F_code = ?"),
+        (void)dmData->db().exec(QStringLiteral("DELETE FROM tempJHproduct WHERE F_JHcode = ? AND F_code = ?"),
                           {set.text(set.current(), QStringLiteral("F_JHcode")), set.text(set.current(), QStringLiteral("F_code"))});
     }
     search();

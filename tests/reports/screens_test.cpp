@@ -143,8 +143,8 @@ TEST_P(EveryScreenTest, opens_queries_shows_footers_exports_prints_and_reports_h
     ASSERT_TRUE(doc.exportPdf(pdf).ok());
     EXPECT_GT(QFile(pdf).size(), 1000);
     const QString page = doc.pageText(0);
-    // A title spaced out for the grid ("日    期") prints with its spaces run together.
-    EXPECT_TRUE(page.contains(s->grid()->column(s->grid()->shownColumns().first()).title.simplified())) << page.toStdString();
+    // A title spaced out for the grid ("日    期") prints with its spaces, as designed.
+    EXPECT_TRUE(page.contains(s->grid()->column(s->grid()->shownColumns().first()).title)) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("日期：自 启用系统 至 记帐最后一天"))) << "memoDate";
     EXPECT_TRUE(p.unexpected.isEmpty()) << p.unexpected.join(';').toStdString();
     s->close();

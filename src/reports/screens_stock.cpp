@@ -300,7 +300,7 @@ const QueryDescription &productDeptTJ()
         FilterDef order = textFilter(QStringLiteral("edtSCcode"), QStringLiteral("生产单号："), QStringLiteral("m.F_SCcode"),
                                      FilterMatch::Prefix);
         order.pieces.insert(QStringLiteral("line"), order.pieces.take(QString()));
-        // The specification box filters like the raw material screen's.
+        // "规格" filters the finished goods as it does the raw materials: contains, on the master's and the lines' 规格.
         d.filters = {itemFilter("cbeCode", "货    号：", "g.F_Code", "d.F_GoodCode", FilterMatch::Code, ChooserKind::Product),
                      itemFilter("edtName", "品    名：", "g.F_Name", "d.F_GoodName", FilterMatch::Contains),
                      itemFilter("cbeType", "类    型：", "g.F_type", "d.F_Type", FilterMatch::Category,

@@ -183,7 +183,7 @@ TEST_P(StockTest, filters_on_items_products_and_production_orders)
         // A production order picks bills only: the opening stock stays.
         {&productDeptTJ(), with({{"edtSCcode", "JH1"}}), {"CP1|桌子|8|9|72", "CP9|停产|3|10|30"}},
         {&productDeptTJ(), with({{"edtSCcode", "JH2"}}), {"CP1|桌子|1|10|10"}},
-        // The specification box filters the finished goods like the raw materials.
+        // "规格" filters the finished goods as it does the raw materials.
         {&productDeptTJ(), with({{"edtSpec", "CP9"}}), {"CP9|停产|3|10|30"}},
         {&productDeptTJ(), with({{"cbeCode", "cp"}, {"edtName", "桌"}}), {"CP1|桌子|8|9.25|74"}},
     };

@@ -13,7 +13,9 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -91,6 +93,8 @@ bool isCorruption(const QString &text)
 }
 
 } // namespace
+
+const QString kMsgDatabaseBusy = QStringLiteral("数据库正在查询，请稍候再试");
 
 const QString kMsgDamagedFileNoWrites =
     QStringLiteral("数据库文件已损坏，为防止损坏扩大，不能再保存任何修改。请从最新的备份恢复数据！");
@@ -463,6 +467,49 @@ QVariant Database::bindValue(const QVariant &v, Engine engine)
     }
 }
 
+Result<void> Database::refuseWhileBusy() const
+{
+    if (m_busy)
+        return makeError(kMsgDatabaseBusy);
+    return {};
+}
+
+void Database::whenFree(QObject *context, std::function<void()> then)
+{
+    if (!m_busy) {
+        QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+        return;
+    }
+    m_whenFree.emplace_back(context, std::move(then));
+}
+
+bool Database::execute(QSqlQuery &query, const QString &sql)
+{
+    auto run = [&query, &sql] { return sql.isEmpty() ? query.exec() : query.exec(sql); };
+    QCoreApplication *app = QCoreApplication::instance();
+    if (m_waitScopes == 0 || !app || QThread::currentThread() != app->thread())
+        return run();
+    // The connection is used by one thread at a time: the worker while this thread waits, and
+    // only this thread before and after (both engines' client libraries allow that).
+    m_busy = true;
+    bool ok = false;
+    QEventLoop wait;
+    std::thread worker([&] {
+        ok = run();
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // The loop runs even when the worker is already done: what was posted before the statement
+    // is served first, then the worker's quit. While the application quits the loop returns at
+    // once and the join waits.
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    m_busy = false;
+    for (auto &[context, then] : std::exchange(m_whenFree, {}))
+        if (context)
+            QMetaObject::invokeMethod(context.data(), std::move(then), Qt::QueuedConnection);
+    return ok;
+}
+
 void Database::countStatement()
 {
     ++m_statements;
@@ -479,7 +526,7 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantList &params)
     // Statements without values run unprepared: PostgreSQL cannot prepare DDL and utility statements.
     if (params.isEmpty()) {
         countStatement();
-        if (!q.exec(sql))
+        if (!execute(q, sql))
             return dbError(genericError(), &q, sql);
         return q;
     }
@@ -488,7 +535,7 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantList &params)
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindValue(params[i], engine()));
     countStatement();
-    if (!q.exec())
+    if (!execute(q))
         return dbError(genericError(), &q, sql);
     return q;
 }
@@ -506,7 +553,7 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantMap &params)
         q.bindValue(key, bindValue(it.value(), engine()));
     }
     countStatement();
-    if (!q.exec())
+    if (!execute(q))
         return dbError(genericError(), &q, sql);
     return q;
 }
@@ -527,7 +574,7 @@ Result<QVariant> Database::scalar(const QString &sql, const QVariantList &params
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindValue(params[i], engine()));
     countStatement();
-    if (!q.exec()) {
+    if (!execute(q)) {
         Error e = dbError(genericError(), &q, sql);
         m_cache.erase(it);
         return e;
@@ -565,6 +612,8 @@ Result<void> Database::begin()
 {
     // A save inside a report's work-table transaction would upgrade a deferred transaction.
     Q_ASSERT(!(m_depth > 0 && m_workOnly));
+    if (auto r = refuseWhileBusy(); !r)
+        return r;
     if (m_depth == 0) {
         if (auto r = writeGate(); !r)
             return r;
@@ -583,6 +632,8 @@ Result<void> Database::begin()
 
 Result<void> Database::beginWorkTables()
 {
+    if (auto r = refuseWhileBusy(); !r)
+        return r;
     if (m_depth == 0) {
         QSqlQuery q(m_db);
         countStatement();
@@ -606,6 +657,8 @@ QString Database::textOrder(const QString &expression) const
 Result<void> Database::commit()
 {
     Q_ASSERT(m_depth > 0);
+    if (auto r = refuseWhileBusy(); !r)
+        return r;
     if (m_depth > 1) {
         --m_depth;
         return {};
@@ -634,7 +687,8 @@ Result<void> Database::commit()
 
 void Database::rollback()
 {
-    if (m_depth <= 0)
+    // Only the thread's own caller holding the transaction waits for the statement in flight.
+    if (m_depth <= 0 || m_busy)
         return;
     if (m_depth > 1) {
         --m_depth;
@@ -747,6 +801,8 @@ Result<QString> Database::integrityCheck(bool quick)
 
 Result<void> Database::admit(const QString &sql, const QVariantList &params)
 {
+    if (auto r = refuseWhileBusy(); !r)
+        return r;
     for (const QVariant &v : params)
         if (const QString refusal = valueRefusal(v); !refusal.isEmpty())
             return makeError(refusal);

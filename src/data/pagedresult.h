@@ -60,8 +60,13 @@ public:
     // Another filter on the shown rows (none: an empty statement); counts and sums again.
     Result<void> setRowFilter(const SqlStatement &filter);
     // Answers only from the pages it holds (blank rows otherwise) until released: the work
-    // tables behind it are being rebuilt.
-    void hold(bool held) { m_held = held; }
+    // tables behind it are being rebuilt. It answers so too while its database is busy with a
+    // statement in a wait (another window's query), and tells its views (refreshed) once free.
+    void hold(bool held);
+    // The pages a sort or a move of the current row shows are read at once, in a wait of the
+    // database (Database::WaitScope) under a wait cursor, rather than when a grid paints them:
+    // the windows go on repainting while a far page of a large result is sorted.
+    void setReadsWait(bool wait) { m_readsWait = wait; }
 
     int pageSize() const { return m_pageSize; }
     void setPageSize(int rows);
@@ -106,6 +111,7 @@ private:
     const Page *page(int number) const;
     QList<OrderTerm> effectiveOrder() const;
     QStringList keyColumns() const;
+    void readAround(int row);
 
     Database *m_db = nullptr;
     PagedQuery m_query;
@@ -126,6 +132,8 @@ private:
     mutable int m_pageReads = 0;
     mutable bool m_failedTold = false;
     bool m_held = false;
+    bool m_readsWait = false;
+    mutable bool m_refreshAsked = false;
 };
 
 } // namespace tarvik

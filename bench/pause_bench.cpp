@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -213,6 +215,11 @@ int main(int argc, char **argv)
             continue;
         // A title sort of the line details (by name), and 末项 after it.
         const int column = std::max(s.grid()->columnIndex(QStringLiteral("F_GoodName")), 0);
+        // The rows the grid shows, as the window tells its result.
+        const auto shown = [&s] {
+            const QTableView *view = s.grid()->view();
+            return view->viewport()->height() / std::max(view->verticalHeader()->defaultSectionSize(), 1) + 1;
+        };
         auto fresh = [&] {
             s.runQuery();
             painted(s);
@@ -224,7 +231,7 @@ int main(int argc, char **argv)
                                      painted(s);
                                  },
                                  [&] {
-                                     s.result()->setReadsWait(true);
+                                     s.result()->setReadsWait(true, shown);
                                      emit s.grid()->titleClicked(column);
                                      painted(s);
                                  });
@@ -241,12 +248,12 @@ int main(int argc, char **argv)
                                      painted(s);
                                  },
                                  [&] {
-                                     s.result()->setReadsWait(true);
+                                     s.result()->setReadsWait(true, shown);
                                      s.tbLast->click();
                                      painted(s);
                                  });
         print(name.constData(), "sort, 末项", s.result()->count(), last);
-        s.result()->setReadsWait(true);
+        s.result()->setReadsWait(true, shown);
     }
     dmData = nullptr;
     return 0;

@@ -395,11 +395,11 @@ void PagedResult::hold(bool held)
 void PagedResult::readAround(int row)
 {
     // The rows a grid shows around its current row: a screenful either side.
-    constexpr int kNear = 64;
+    const int near = std::max(m_rowsShown ? m_rowsShown() : 64, 1);
     if (!m_readsWait || !m_open || !m_db || m_held || m_db->isBusy() || row < 0 || row >= m_count)
         return;
-    const int first = std::max(row - kNear, 0) / m_pageSize;
-    const int last = std::min(row + kNear, m_count - 1) / m_pageSize;
+    const int first = std::max(row - near, 0) / m_pageSize;
+    const int last = std::min(row + near, m_count - 1) / m_pageSize;
     bool missing = false;
     for (int p = first; p <= last; ++p)
         missing = missing || !m_pages.contains(p);

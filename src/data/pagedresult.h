@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 namespace tarvik {
@@ -65,8 +66,13 @@ public:
     void hold(bool held);
     // The pages a sort or a move of the current row shows are read at once, in a wait of the
     // database (Database::WaitScope) under a wait cursor, rather than when a grid paints them:
-    // the windows go on repainting while a far page of a large result is sorted.
-    void setReadsWait(bool wait) { m_readsWait = wait; }
+    // the windows go on repainting while a far page of a large result is sorted. `rowsShown`
+    // tells how many rows the grid shows (64 without it): those either side of the row are read.
+    void setReadsWait(bool wait, std::function<int()> rowsShown = {})
+    {
+        m_readsWait = wait;
+        m_rowsShown = std::move(rowsShown);
+    }
 
     int pageSize() const { return m_pageSize; }
     void setPageSize(int rows);
@@ -133,6 +139,7 @@ private:
     mutable bool m_failedTold = false;
     bool m_held = false;
     bool m_readsWait = false;
+    std::function<int()> m_rowsShown;
     mutable bool m_refreshAsked = false;
 };
 

@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,7 +97,12 @@ QueryScreen::QueryScreen(const QueryDescription &description, QWidget *parent) :
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setRowSet(m_result);
-    m_result->setReadsWait(true); // a title sort or 末项 of a large result keeps the windows painting
+    // A title sort or 末项 of a large result reads the rows the grid will show in a wait.
+    m_result->setReadsWait(true, [this] {
+        const QTableView *view = m_grid->view();
+        const int rowHeight = std::max(view->verticalHeader()->defaultSectionSize(), 1);
+        return view->viewport()->height() / rowHeight + 1;
+    });
     m_grid->setReadOnly(true);
     QVector<GridColumn> designed = designedColumns(m_d.gridName);
     for (GridColumn &c : designed)

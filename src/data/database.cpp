@@ -214,6 +214,7 @@ QVariant Database::money(double value) const
 
 Database::~Database()
 {
+    m_worker.reset();
     if (m_fileCheckThread.joinable())
         m_fileCheckThread.join();
     m_cache.clear();
@@ -483,6 +484,64 @@ void Database::whenFree(QObject *context, std::function<void()> then)
     m_whenFree.emplace_back(context, std::move(then));
 }
 
+// One thread that runs a job at a time for its database, kept for the connection's life (a
+// thread started per statement cost tens of microseconds more).
+class Database::Worker {
+public:
+    Worker() : m_thread([this] { serve(); }) {}
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void start(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_job = std::move(job);
+            m_done = false;
+        }
+        m_wake.notify_all();
+    }
+    void waitUntilDone()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_done; });
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || m_job; });
+                if (!m_job)
+                    return;
+                job = std::move(m_job);
+                m_job = nullptr;
+            }
+            job();
+            {
+                std::lock_guard lock(m_mutex);
+                m_done = true;
+            }
+            m_wake.notify_all();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::function<void()> m_job;
+    bool m_done = true;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 bool Database::execute(QSqlQuery &query, const QString &sql)
 {
     auto run = [&query, &sql] { return sql.isEmpty() ? query.exec() : query.exec(sql); };
@@ -494,15 +553,17 @@ bool Database::execute(QSqlQuery &query, const QString &sql)
     m_busy = true;
     bool ok = false;
     QEventLoop wait;
-    std::thread worker([&] {
+    if (!m_worker)
+        m_worker = std::make_unique<Worker>();
+    m_worker->start([&] {
         ok = run();
         QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // The loop runs even when the worker is already done: what was posted before the statement
     // is served first, then the worker's quit. While the application quits the loop returns at
-    // once and the join waits.
+    // once and this thread waits for the worker.
     wait.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    m_worker->waitUntilDone();
     m_busy = false;
     for (auto &[context, then] : std::exchange(m_whenFree, {}))
         if (context)

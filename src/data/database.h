@@ -210,6 +210,8 @@ private:
     std::function<void(qint64)> m_statementHook;
     int m_waitScopes = 0;
     bool m_busy = false;
+    class Worker;
+    std::unique_ptr<Worker> m_worker; // the thread statements of a wait run on, made at the first wait
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_whenFree;
 
     struct FileCheck {

@@ -221,15 +221,24 @@ QList<StockTotals::Trigger> StockTotals::triggers() const
     const QString lineUpdate = QStringLiteral("UPDATE OF ") + lineColumns().join(QStringLiteral(", "));
     const QString billUpdate = QStringLiteral("UPDATE OF ") + kBillColumns.join(QStringLiteral(", "));
     auto name = [](const char *what) { return kPrefix + QString::fromLatin1(what) + kVersion; };
+    auto there = [](const char *table, const QString &row) {
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE F_Code = %2.F_Code)").arg(QString::fromLatin1(table), row);
+    };
+    const QString billThere = there("DepotM", oldRow) + QStringLiteral(" OR ") + there("DepotM", newRow);
+    const QString linesThere = there("DepotD", oldRow) + QStringLiteral(" OR ") + there("DepotD", newRow);
     return {
-        {name("line_insert"), QStringLiteral("DepotD"), QStringLiteral("INSERT"), {}, lineChange(newRow, true)},
-        {name("line_delete"), QStringLiteral("DepotD"), QStringLiteral("DELETE"), {}, lineChange(oldRow, false)},
+        {name("line_insert"), QStringLiteral("DepotD"), QStringLiteral("INSERT"), {}, lineChange(newRow, true),
+         there("DepotM", newRow)},
+        {name("line_delete"), QStringLiteral("DepotD"), QStringLiteral("DELETE"), {}, lineChange(oldRow, false),
+         there("DepotM", oldRow)},
         {name("line_update"), QStringLiteral("DepotD"), lineUpdate, changed(lineColumns()),
-         lineChange(oldRow, false) + lineChange(newRow, true)},
-        {name("bill_insert"), QStringLiteral("DepotM"), QStringLiteral("INSERT"), {}, billChange(newRow, true)},
-        {name("bill_delete"), QStringLiteral("DepotM"), QStringLiteral("DELETE"), {}, billChange(oldRow, false)},
+         lineChange(oldRow, false) + lineChange(newRow, true), billThere},
+        {name("bill_insert"), QStringLiteral("DepotM"), QStringLiteral("INSERT"), {}, billChange(newRow, true),
+         there("DepotD", newRow)},
+        {name("bill_delete"), QStringLiteral("DepotM"), QStringLiteral("DELETE"), {}, billChange(oldRow, false),
+         there("DepotD", oldRow)},
         {name("bill_update"), QStringLiteral("DepotM"), billUpdate, changed(kBillColumns),
-         billChange(oldRow, false) + billChange(newRow, true)},
+         billChange(oldRow, false) + billChange(newRow, true), linesThere},
     };
 }
 
@@ -251,9 +260,9 @@ QStringList StockTotals::triggerSql(const Trigger &t) const
         return {QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW%4 BEGIN %5; END")
                     .arg(t.name, t.event, t.table, when, t.body.join(QStringLiteral("; ")))};
     const QString function = kFunctionPrefix + t.name.mid(kPrefix.size());
-    return {QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
-                           "PERFORM pg_advisory_xact_lock(%2, %3); %4; RETURN NULL; END $body$")
-                .arg(function)
+    return {QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN IF %2 THEN "
+                           "PERFORM pg_advisory_xact_lock(%3, %4); %5; END IF; RETURN NULL; END $body$")
+                .arg(function, t.counts)
                 .arg(kTotalsLockSpace)
                 .arg(kTotalsLockKey)
                 .arg(t.body.join(QStringLiteral("; "))),

@@ -19,10 +19,14 @@ namespace tarvik {
 // they stay exact where a fresh SUM of doubles leaves traces such as 1e-13 after an addition and
 // its subtraction.
 //
-// On PostgreSQL every trigger first takes one transaction-level advisory lock: the transactions
-// that change counted lines take turns from their first such change to their end, so no two
-// workstations add to one row at once (no lost update, no duplicate row for a new key) and two
-// bills touching the same items in different orders cannot deadlock on the rows.
+// On PostgreSQL a trigger whose row can change the totals (a line of a bill that is there, a bill
+// with lines) first takes one transaction-level advisory lock: the transactions that change the
+// totals take turns from their first such change to their end, so no two workstations add to one
+// row at once (no lost update, no duplicate row for a new key) and two bills touching the same
+// items in different orders cannot deadlock on the rows. A new bill's lines, written before its
+// header, take it only with the header, at the end of the save. What this leaves open: a line and
+// its bill written at once by two transactions, neither seeing the other's row (the program writes
+// a bill and its lines in one transaction; two saves racing for one number leave one rolled back).
 //
 // A changed definition of a trigger takes a new name (the version at its end): `upgrade` finds
 // what to build by name alone and drops the triggers of ours it no longer names. A database
@@ -66,6 +70,7 @@ private:
         QString event; // "INSERT", "DELETE", "UPDATE OF ..."
         QString when;  // empty: always
         QStringList body;
+        QString counts; // whether the row can change the totals (its bill, or lines, are there)
     };
     QList<Trigger> triggers() const;
     QStringList keyValues() const;

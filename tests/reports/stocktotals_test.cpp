@@ -311,12 +311,16 @@ TEST_P(StockTotalsTest, two_workstations_writing_lines_take_turns_until_the_firs
     auto other = testDb().connectAgain();
     ASSERT_TRUE(other);
     const char *tryLock = "SELECT pg_try_advisory_xact_lock(31340, 1)";
+    ASSERT_TRUE(db().exec("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag) VALUES ('X1', 1, 1)").ok());
     ASSERT_TRUE(db().begin().ok());
-    EXPECT_TRUE(scalarOf(*other, tryLock).toBool()) << "no lock before a line is written";
+    // A new bill's lines go in before its header and change nothing yet.
+    ASSERT_TRUE(db().exec("INSERT INTO DepotD (F_Code, F_GoodCode, F_amount) VALUES ('X2', 'A01', 1)").ok());
+    EXPECT_TRUE(scalarOf(*other, tryLock).toBool()) << "no lock for a line of no bill";
     ASSERT_TRUE(db().exec("INSERT INTO DepotD (F_Code, F_GoodCode, F_amount) VALUES ('X1', 'A01', 1)").ok());
     EXPECT_FALSE(scalarOf(*other, tryLock).toBool());
     ASSERT_TRUE(db().commit().ok());
     EXPECT_TRUE(scalarOf(*other, tryLock).toBool());
+    expectKeptEqualsLines("two bills written by hand");
 }
 
 TARVIK_ENGINE_TESTS(StockTotalsTest);

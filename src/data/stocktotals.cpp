@@ -4,7 +4,6 @@
 #include "data/stocksummary.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 namespace tarvik {
 

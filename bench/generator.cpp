@@ -1,6 +1,7 @@
 #include "bench/generator.h"
 
 #include "data/schema.h"
+#include "data/stocktotals.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -398,8 +399,22 @@ public:
         if (auto r = writePlans(); !r)
             return r.error();
         planBills();
+        // The kept stock totals are filled once from the lines rather than changed line by line
+        // (with the triggers firing a million lines took 64 s instead of 17 s; the fill takes 4 s).
+        if (auto r = StockTotals::suspend(m_db); !r)
+            return r.error();
         if (auto r = writeBills(); !r)
             return r.error();
+        say(QStringLiteral("库存合计"));
+        {
+            Transaction tx(m_db);
+            if (!tx.ok())
+                return tx.error();
+            if (auto r = StockTotals::resume(m_db); !r)
+                return r.error();
+            if (auto r = tx.commit(); !r)
+                return r.error();
+        }
         if (auto r = writeLaunches(); !r)
             return r.error();
         if (!m_db.isSqlite()) {

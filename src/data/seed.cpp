@@ -1,6 +1,7 @@
 #include "data/seed.h"
 
 #include "data/commands.h"
+#include "data/stocktotals.h"
 
 #include <QDir>
 #include <QHash>
@@ -92,7 +93,7 @@ Result<void> initializeDatabase(Database &db)
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
-    for (const QString &sql : schemaDdl(db.engine()))
+    for (const QString &sql : schemaDdl(db.engine()) + StockTotals(db).createSql())
         if (auto r = db.exec(sql); !r)
             return r.error();
 
@@ -269,6 +270,11 @@ Result<QStringList> upgradeIndexes(Database &db)
             return r.error();
         done << QStringLiteral("删除索引 %1 (%2)").arg(it.key(), t->name);
     }
+    // The kept stock totals need the bills' unique numbers made above.
+    auto totals = StockTotals::upgrade(db);
+    if (!totals)
+        return totals.error();
+    done << *totals;
     if (auto r = tx.commit(); !r)
         return r.error();
     return done;

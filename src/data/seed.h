@@ -20,7 +20,8 @@ Result<std::unique_ptr<Database>> createDatabase(const QString &target);
 // of its tables that it no longer names (a changed index has a new name). Returns what was done,
 // one line each (nothing for a database already in line). A unique index that the stored rows
 // break (two codes that differ only in the case of their letters) builds nothing: the message
-// names the codes to change first.
+// names the codes to change first. In the same transaction the kept stock totals (StockTotals)
+// are made and filled when the database lacks the triggers of this version.
 Result<QStringList> upgradeIndexes(Database &db);
 
 // One designed grid layout row (also what cfg_Grid holds).

@@ -24,28 +24,44 @@ QString notNull(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-// A line's quantity or money as stock: signed by its bill's direction.
-QString signedLine(const QString &column)
-{
-    return QStringLiteral("d.%1 * m.F_OperFlag").arg(column);
-}
-
 // A text of a stock row: the master's column (alias g) or the line's copy of it (alias d). The
 // user-defined dates are absent when null or before 1901-08-14: the master keeps "1900-08-14"
 // there and a bill line null, which must not tell two rows of one item apart.
 QString stockText(const QString &masterColumn, bool line)
 {
-    QString column = (line ? QStringLiteral("d.") : QStringLiteral("g.")) + masterColumn;
-    if (line && masterColumn.compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0)
-        column = QStringLiteral("d.F_GoodCode");
-    if (line && masterColumn.compare(QLatin1String("F_name"), Qt::CaseInsensitive) == 0)
-        column = QStringLiteral("d.F_GoodName");
+    const QString column = line ? QStringLiteral("d.") + StockSummary::lineColumn(masterColumn) : QStringLiteral("g.") + masterColumn;
     if (masterColumn.startsWith(QLatin1String("F_RQ"), Qt::CaseInsensitive))
         return QStringLiteral("CASE WHEN %1 >= '1901-08-14' THEN %1 END").arg(column);
     return column;
 }
 
 } // namespace
+
+QString StockSummary::signedLine(const QString &column)
+{
+    return QStringLiteral("d.%1 * m.F_OperFlag").arg(column);
+}
+
+QString StockSummary::lineColumn(const QString &masterColumn)
+{
+    if (masterColumn.compare(QLatin1String("F_code"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("F_GoodCode");
+    if (masterColumn.compare(QLatin1String("F_name"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("F_GoodName");
+    return masterColumn;
+}
+
+QString StockSummary::lineText(const QString &masterColumn)
+{
+    return stockText(masterColumn, true);
+}
+
+QString StockSummary::countedLines(bool kindIndex) const
+{
+    return QStringLiteral("%1m.F_Flag IN (%2)%3")
+        .arg(kindIndex ? QString() : QStringLiteral("+"), m_formula.billKinds(),
+             m_kind == StockRaw ? QStringLiteral(" AND d.F_flag <> 1") : QString());
+}
 
 QString StockFormula::masterTable() const
 {
@@ -67,7 +83,7 @@ QString StockFormula::movements(const QString &itemCondition) const
     return QStringLiteral("SUM(%4) FROM DepotD d %1 DepotM m ON m.F_Code = d.F_Code"
                           " WHERE %2 AND m.F_Flag IN (%3) AND d.F_Code <> ?")
         .arg(m_db.isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN"), itemCondition, billKinds(),
-             signedLine(QStringLiteral("F_amount")));
+             StockSummary::signedLine(QStringLiteral("F_amount")));
 }
 
 QString StockFormula::oneItemSql() const
@@ -124,11 +140,8 @@ SqlStatement StockSummary::movementRows(const QStringList &texts, const SqlState
         from = QStringLiteral("DepotM m CROSS JOIN DepotD d ON d.F_Code = m.F_Code");
     else
         from = QStringLiteral("DepotD d CROSS JOIN DepotM m ON m.F_Code = d.F_Code");
-    s.add(QStringLiteral(", SUM(%1) AS F_amount, SUM(%2) AS F_totalPrice FROM %3 WHERE %4m.F_Flag IN (%5)")
-              .arg(signedLine(QStringLiteral("F_amount")), signedLine(QStringLiteral("F_totalPrice")), from,
-                   byBill ? QStringLiteral("+") : QString(), m_formula.billKinds()));
-    if (m_kind == StockRaw)
-        s.add(QStringLiteral(" AND d.F_flag <> 1"));
+    s.add(QStringLiteral(", SUM(%1) AS F_amount, SUM(%2) AS F_totalPrice FROM %3 WHERE %4")
+              .arg(signedLine(QStringLiteral("F_amount")), signedLine(QStringLiteral("F_totalPrice")), from, countedLines(!byBill)));
     s.add(condition);
     return s.add(QStringLiteral(" GROUP BY ") + copies.join(QStringLiteral(", ")));
 }

@@ -29,6 +29,18 @@ public:
     // The average price of a stock: money / amount, over 1 when the amount is 0.
     static QString averagePrice(const QString &amount, const QString &money);
 
+    // The pieces both statements above and the kept totals (StockTotals) are made of. A line's
+    // quantity or money as stock, signed by its bill's direction: "d.column * m.F_OperFlag".
+    static QString signedLine(const QString &column);
+    // The line's column that copies the master's `masterColumn` (F_GoodName for F_name) ...
+    static QString lineColumn(const QString &masterColumn);
+    // ... and the text a row is told apart by (alias d): the dates before 1901-08-14 null.
+    static QString lineText(const QString &masterColumn);
+    // Whether the line d of bill m counts in this store: the bill of a kind of the store and, for
+    // the raw materials, not the product line of a production bill. `kindIndex` false keeps
+    // SQLite from driving a statement through the kinds' index.
+    QString countedLines(bool kindIndex = true) const;
+
 private:
     StockFormula m_formula;
     const Database &m_db;

@@ -3,7 +3,10 @@
 // code and the texts its rows carry, with the average price and the item's stock limits.
 //
 // The work table (tempXQgood, tempJDgood) is rebuilt in steps the progress bar follows: the
-// opening rows, the store's lines summed per code and texts a range of bills at a time (a few
+// opening rows, the store's rows of the kept stock totals (StockTotals, with the filters on the
+// lines), then the final rows. A database without the kept totals (not yet upgraded), or a filter
+// that picks bills rather than lines, reads the lines instead: the store's lines summed per code
+// and texts a range of bills at a time (a few
 // thousand bills each: every step a short one, and sorting a part at a time costs less than
 // sorting the whole store at once), then the parts summed into the final rows, limited by the
 // limit choice, and the parts deleted. With an item code typed, the lines of those items are read
@@ -12,6 +15,7 @@
 
 #include "data/rowsource.h"
 #include "data/stocksummary.h"
+#include "data/stocktotals.h"
 
 namespace tarvik::reports {
 
@@ -33,6 +37,7 @@ struct StockScreen {
     bool activeOnly;    // only items with an active master row are listed
     QString extraColumns; // work-table columns written as constants ("F_SCcode")
     QString extraValues;
+    QString billFilter; // a box that picks bills rather than lines: the kept totals cannot answer it
 };
 
 const QStringList kCustom{QStringLiteral("F_ZF1"), QStringLiteral("F_ZF2"), QStringLiteral("F_ZF3"),
@@ -54,6 +59,7 @@ const StockScreen &rawStock()
                                QStringLiteral("cbeGoodCode"),
                                true,
                                QString(),
+                               QString(),
                                QString()};
     return s;
 }
@@ -71,7 +77,8 @@ const StockScreen &productStock()
                                QStringLiteral("cbeCode"),
                                false,
                                QStringLiteral(", F_SCcode"),
-                               QStringLiteral(", ''")};
+                               QStringLiteral(", ''"),
+                               QStringLiteral("edtSCcode")};
     return s;
 }
 
@@ -104,6 +111,12 @@ QList<SqlStatement> stockSteps(const StockScreen &screen, const QueryInput &in)
     steps << opening.add(QStringLiteral(") q"));
 
     const SqlStatement lineFilter = in.pieces(QStringLiteral("line"));
+    bool keptTotals = screen.billFilter.isEmpty() || in.values.text(screen.billFilter).isEmpty();
+    if (keptTotals) {
+        // Not known (the look failed): the lines answer all the same.
+        const auto kept = StockTotals::kept(in.db);
+        keptTotals = kept && *kept;
+    }
     auto part = [&](const SqlStatement &bills, bool byBill) {
         SqlStatement s(into + QStringLiteral("SELECT q.*, 0 FROM ("));
         SqlStatement condition = lineFilter;
@@ -111,7 +124,11 @@ QList<SqlStatement> stockSteps(const StockScreen &screen, const QueryInput &in)
         s.add(summary.movementRows(screen.texts, condition, byBill));
         return s.add(QStringLiteral(") q"));
     };
-    if (!in.values.text(screen.codeFilter).isEmpty()) {
+    if (keptTotals) {
+        SqlStatement s(into + QStringLiteral("SELECT q.*, 0 FROM ("));
+        s.add(StockTotals(in.db).rows(screen.kind, screen.texts, lineFilter));
+        steps << s.add(QStringLiteral(") q"));
+    } else if (!in.values.text(screen.codeFilter).isEmpty()) {
         steps << part({}, false);
     } else {
         qint64 last = 0;

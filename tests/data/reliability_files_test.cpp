@@ -1,5 +1,6 @@
 #include "data/database.h"
 #include "data/seed.h"
+#include "data/stocktotals.h"
 #include "support/testdb.h"
 
 #include <QCryptographicHash>
@@ -95,6 +96,8 @@ TEST(OpeningForeignFiles, are_refused_and_left_untouched)
                  auto db = createDatabase(p);
                  if (!db)
                      return false;
+                 // The kept stock totals' triggers read the column: without them it can go.
+                 (void)StockTotals::suspend(**db);
                  (void)(*db)->exec(QStringLiteral("ALTER TABLE DepotD DROP COLUMN F_ZF5"));
                  (void)(*db)->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
              }

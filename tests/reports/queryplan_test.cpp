@@ -13,6 +13,7 @@
 
 #include "data/pagedresult.h"
 #include "data/queryplan.h"
+#include "data/stocktotals.h"
 #include "reports/queryrunner.h"
 #include "reports/screendescriptions.h"
 
@@ -214,6 +215,12 @@ TEST_P(ReportPlanTest, the_period_analysis_reads_a_months_bills_by_date_and_thei
 
 TEST_P(ReportPlanTest, current_stock_reads_the_store_bill_by_bill_and_a_few_items_through_their_lines)
 {
+    // A database without the kept stock totals reads the lines (the small store is made without
+    // them; another database to check is only read, and one that keeps them has no such steps).
+    if (!m_external)
+        ASSERT_TRUE(StockTotals::suspend(db()).ok());
+    else if (StockTotals::kept(target()).valueOr(false))
+        GTEST_SKIP() << "the database keeps the stock totals";
     // The whole store: each range of bills through the bills' own numbers, their lines by bill
     // number, in the order they stand in the file; never the lines of each item one by one.
     const QList<QList<SqlStatement>> steps = QueryRunner(goodDeptTJ(), target()).stepStatements(FilterValues{});

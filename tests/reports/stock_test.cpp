@@ -6,6 +6,7 @@
 
 #include "data/dmdata.h"
 #include "data/pagedresult.h"
+#include "data/stocktotals.h"
 #include "reports/queryrunner.h"
 #include "reports/queryscreen.h"
 #include "reports/screendescriptions.h"
@@ -193,6 +194,8 @@ TEST_P(StockTest, filters_on_items_products_and_production_orders)
 
 TEST_P(StockTest, the_store_is_read_a_range_of_bills_at_a_time_without_counting_a_bill_twice)
 {
+    // A database without the kept stock totals (not yet upgraded) reads the lines in ranges.
+    ASSERT_TRUE(StockTotals::suspend(db()).ok());
     // Bills whose numbers stand at the borders of the ranges (5,000 bills each).
     for (const auto &[id, number, amount] : QList<std::tuple<int, QString, double>>{
              {5000, "CJD5000", 1}, {5001, "CJD5001", 2}, {10000, "CJD10000", 4}, {10001, "CJD10001", 8}}) {

@@ -2,6 +2,7 @@
 
 #include "data/seed.h"
 #include "data/session.h"
+#include "data/stocktotals.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -62,17 +63,17 @@ QString pgTemplate()
     QMutexLocker lock(&mutex);
     if (!name.isEmpty())
         return name;
+    auto admin = adminConnection();
+    if (!admin)
+        return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(schemaDdl(Engine::PostgreSQL).join(';').toUtf8());
+    hash.addData((schemaDdl(Engine::PostgreSQL) + StockTotals(*admin).createSql()).join(';').toUtf8());
     for (const auto &[grid, rows] : designedGridLayouts()) {
         hash.addData(grid.toUtf8());
         for (const auto &r : rows)
             hash.addData((r.field + r.caption + r.displayFormat + r.footerValue + QString::number(r.width)).toUtf8());
     }
     const QString candidate = QStringLiteral("tarvik_tmpl_") + QString::fromLatin1(hash.result().toHex().left(12));
-    auto admin = adminConnection();
-    if (!admin)
-        return {};
     if (auto r = admin->exec(QStringLiteral("SELECT pg_advisory_lock(7305)")); !r) {
         ADD_FAILURE() << r.error().detail.toStdString();
         return {};

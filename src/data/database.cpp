@@ -13,7 +13,9 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -91,6 +93,8 @@ bool isCorruption(const QString &text)
 }
 
 } // namespace
+
+const QString kMsgDatabaseBusy = QStringLiteral("数据库正在查询，请稍候再试");
 
 const QString kMsgDamagedFileNoWrites =
     QStringLiteral("数据库文件已损坏，为防止损坏扩大，不能再保存任何修改。请从最新的备份恢复数据！");
@@ -210,6 +214,7 @@ QVariant Database::money(double value) const
 
 Database::~Database()
 {
+    m_worker.reset();
     if (m_fileCheckThread.joinable())
         m_fileCheckThread.join();
     m_cache.clear();
@@ -463,6 +468,109 @@ QVariant Database::bindValue(const QVariant &v, Engine engine)
     }
 }
 
+Result<void> Database::refuseWhileBusy() const
+{
+    if (m_busy)
+        return makeError(kMsgDatabaseBusy);
+    return {};
+}
+
+void Database::whenFree(QObject *context, std::function<void()> then)
+{
+    if (!m_busy) {
+        QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+        return;
+    }
+    m_whenFree.emplace_back(context, std::move(then));
+}
+
+// One thread that runs a job at a time for its database, kept for the connection's life (a
+// thread started per statement cost tens of microseconds more).
+class Database::Worker {
+public:
+    Worker() : m_thread([this] { serve(); }) {}
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void start(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_job = std::move(job);
+            m_done = false;
+        }
+        m_wake.notify_all();
+    }
+    void waitUntilDone()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_done; });
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || m_job; });
+                if (!m_job)
+                    return;
+                job = std::move(m_job);
+                m_job = nullptr;
+            }
+            job();
+            {
+                std::lock_guard lock(m_mutex);
+                m_done = true;
+            }
+            m_wake.notify_all();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::function<void()> m_job;
+    bool m_done = true;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+bool Database::execute(QSqlQuery &query, const QString &sql)
+{
+    auto run = [&query, &sql] { return sql.isEmpty() ? query.exec() : query.exec(sql); };
+    QCoreApplication *app = QCoreApplication::instance();
+    if (m_waitScopes == 0 || !app || QThread::currentThread() != app->thread())
+        return run();
+    // The connection is used by one thread at a time: the worker while this thread waits, and
+    // only this thread before and after (both engines' client libraries allow that).
+    m_busy = true;
+    bool ok = false;
+    QEventLoop wait;
+    if (!m_worker)
+        m_worker = std::make_unique<Worker>();
+    m_worker->start([&] {
+        ok = run();
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // The loop runs even when the worker is already done: what was posted before the statement
+    // is served first, then the worker's quit. While the application quits the loop returns at
+    // once and this thread waits for the worker.
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    m_worker->waitUntilDone();
+    m_busy = false;
+    for (auto &[context, then] : std::exchange(m_whenFree, {}))
+        if (context)
+            QMetaObject::invokeMethod(context.data(), std::move(then), Qt::QueuedConnection);
+    return ok;
+}
+
 void Database::countStatement()
 {
     ++m_statements;
@@ -479,7 +587,7 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantList &params)
     // Statements without values run unprepared: PostgreSQL cannot prepare DDL and utility statements.
     if (params.isEmpty()) {
         countStatement();
-        if (!q.exec(sql))
+        if (!execute(q, sql))
             return dbError(genericError(), &q, sql);
         return q;
     }
@@ -488,7 +596,7 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantList &params)
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindValue(params[i], engine()));
     countStatement();
-    if (!q.exec())
+    if (!execute(q))
         return dbError(genericError(), &q, sql);
     return q;
 }
@@ -506,7 +614,7 @@ Result<QSqlQuery> Database::exec(const QString &sql, const QVariantMap &params)
         q.bindValue(key, bindValue(it.value(), engine()));
     }
     countStatement();
-    if (!q.exec())
+    if (!execute(q))
         return dbError(genericError(), &q, sql);
     return q;
 }
@@ -527,7 +635,7 @@ Result<QVariant> Database::scalar(const QString &sql, const QVariantList &params
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindValue(params[i], engine()));
     countStatement();
-    if (!q.exec()) {
+    if (!execute(q)) {
         Error e = dbError(genericError(), &q, sql);
         m_cache.erase(it);
         return e;
@@ -565,6 +673,8 @@ Result<void> Database::begin()
 {
     // A save inside a report's work-table transaction would upgrade a deferred transaction.
     Q_ASSERT(!(m_depth > 0 && m_workOnly));
+    if (auto r = refuseWhileBusy(); !r)
+        return r;
     if (m_depth == 0) {
         if (auto r = writeGate(); !r)
             return r;
@@ -583,6 +693,8 @@ Result<void> Database::begin()
 
 Result<void> Database::beginWorkTables()
 {
+    if (auto r = refuseWhileBusy(); !r)
+        return r;
     if (m_depth == 0) {
         QSqlQuery q(m_db);
         countStatement();
@@ -606,6 +718,8 @@ QString Database::textOrder(const QString &expression) const
 Result<void> Database::commit()
 {
     Q_ASSERT(m_depth > 0);
+    if (auto r = refuseWhileBusy(); !r)
+        return r;
     if (m_depth > 1) {
         --m_depth;
         return {};
@@ -634,7 +748,8 @@ Result<void> Database::commit()
 
 void Database::rollback()
 {
-    if (m_depth <= 0)
+    // Only the thread's own caller holding the transaction waits for the statement in flight.
+    if (m_depth <= 0 || m_busy)
         return;
     if (m_depth > 1) {
         --m_depth;
@@ -747,6 +862,8 @@ Result<QString> Database::integrityCheck(bool quick)
 
 Result<void> Database::admit(const QString &sql, const QVariantList &params)
 {
+    if (auto r = refuseWhileBusy(); !r)
+        return r;
     for (const QVariant &v : params)
         if (const QString refusal = valueRefusal(v); !refusal.isEmpty())
             return makeError(refusal);

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -88,6 +89,28 @@ public:
     void resetStatementCount() { m_statements = 0; }
     void setStatementHook(std::function<void(qint64 number)> hook) { m_statementHook = std::move(hook); }
 
+    // While a wait scope is open (a query window's run, sort or far move), each statement is
+    // prepared and bound here as always, then only its execution runs on a worker thread while this
+    // thread waits in a local event loop that leaves user input for later: windows repaint and
+    // timers run during a long statement. Meanwhile the connection is busy: anything else this
+    // thread asks of it is refused (kMsgDatabaseBusy) and nothing touches it. Without an
+    // application object, or off its thread, statements run directly. What runs in a scope must
+    // not process events itself (the wait does).
+    class WaitScope {
+    public:
+        explicit WaitScope(Database &db) : m_db(db) { ++m_db.m_waitScopes; }
+        ~WaitScope() { --m_db.m_waitScopes; }
+        WaitScope(const WaitScope &) = delete;
+        WaitScope &operator=(const WaitScope &) = delete;
+
+    private:
+        Database &m_db;
+    };
+    bool isBusy() const { return m_busy; }
+    // Runs `then` on the context's thread once no statement is in flight (queued; skipped when the
+    // context has gone).
+    void whenFree(QObject *context, std::function<void()> then);
+
     // Dialect helpers.
     QString likeOperator() const; // matches letters without regard to case on both engines
     // An expression that orders text in pinyin without regard to case (textSortKey): SQLite
@@ -163,6 +186,10 @@ private:
     Result<void> createShadowTables();
     Error dbError(const QString &message, const QSqlQuery *query, const QString &sql) const;
     void countStatement();
+    // QSqlQuery::exec of a prepared statement (sql empty) or of the text, on a worker while a wait
+    // scope is open.
+    bool execute(QSqlQuery &query, const QString &sql = {});
+    Result<void> refuseWhileBusy() const;
     // Refuses a statement whose values cannot be stored alike on both engines, or that writes a
     // damaged file (and holds a write until the file check has answered).
     Result<void> admit(const QString &sql, const QVariantList &params);
@@ -181,6 +208,11 @@ private:
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_cache;
     qint64 m_statements = 0;
     std::function<void(qint64)> m_statementHook;
+    int m_waitScopes = 0;
+    bool m_busy = false;
+    class Worker;
+    std::unique_ptr<Worker> m_worker; // the thread statements of a wait run on, made at the first wait
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_whenFree;
 
     struct FileCheck {
         mutable std::mutex mutex;
@@ -192,6 +224,8 @@ private:
     std::thread m_fileCheckThread;
 };
 
+// The refusal of a statement while another one of the connection is in flight.
+extern const QString kMsgDatabaseBusy;
 // The refusal of a write into a file the check found damaged.
 extern const QString kMsgDamagedFileNoWrites;
 

@@ -2,6 +2,9 @@
 
 #include "data/grid/displayformat.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -334,6 +337,18 @@ const PagedResult::Page *PagedResult::page(int number) const
     }
     if (m_held || !m_db)
         return nullptr;
+    if (m_db->isBusy()) {
+        // Another statement of the connection is in flight: blank until it is done.
+        if (!m_refreshAsked) {
+            m_refreshAsked = true;
+            auto *self = const_cast<PagedResult *>(this);
+            m_db->whenFree(self, [self] {
+                self->m_refreshAsked = false;
+                emit self->refreshed();
+            });
+        }
+        return nullptr;
+    }
     const int offset = number * m_pageSize;
     const int limit = std::min(m_pageSize, m_count - offset);
     if (limit <= 0)
@@ -369,11 +384,44 @@ QVariant PagedResult::value(int row, int field) const
     return at < p->rows.size() ? p->rows[at].value(field) : QVariant();
 }
 
+void PagedResult::hold(bool held)
+{
+    const bool released = m_held && !held;
+    m_held = held;
+    if (released)
+        emit refreshed(); // rows a paint found blank meanwhile
+}
+
+void PagedResult::readAround(int row)
+{
+    // The rows a grid shows around its current row: a screenful either side.
+    const int near = std::max(m_rowsShown ? m_rowsShown() : 64, 1);
+    if (!m_readsWait || !m_open || !m_db || m_held || m_db->isBusy() || row < 0 || row >= m_count)
+        return;
+    const int first = std::max(row - near, 0) / m_pageSize;
+    const int last = std::min(row + near, m_count - 1) / m_pageSize;
+    bool missing = false;
+    for (int p = first; p <= last; ++p)
+        missing = missing || !m_pages.contains(p);
+    if (!missing)
+        return;
+    Database::WaitScope wait(*m_db);
+    const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (cursor)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    for (int p = first; p <= last; ++p)
+        if (!page(p))
+            break;
+    if (cursor)
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void PagedResult::setCurrent(int row)
 {
     const int r = (row < 0 || row >= m_count) ? (m_count > 0 ? std::clamp(row, 0, m_count - 1) : -1) : row;
     if (r == m_current)
         return;
+    readAround(r);
     m_current = r;
     emit currentChanged(m_current);
 }
@@ -398,6 +446,7 @@ void PagedResult::sort(const QString &field, Qt::SortOrder order)
     m_pages.clear();
     m_failedTold = false;
     m_current = m_count > 0 ? 0 : -1;
+    readAround(m_current);
     emit reset();
     emit currentChanged(m_current);
 }

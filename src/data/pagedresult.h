@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 namespace tarvik {
@@ -60,8 +61,18 @@ public:
     // Another filter on the shown rows (none: an empty statement); counts and sums again.
     Result<void> setRowFilter(const SqlStatement &filter);
     // Answers only from the pages it holds (blank rows otherwise) until released: the work
-    // tables behind it are being rebuilt.
-    void hold(bool held) { m_held = held; }
+    // tables behind it are being rebuilt. It answers so too while its database is busy with a
+    // statement in a wait (another window's query), and tells its views (refreshed) once free.
+    void hold(bool held);
+    // The pages a sort or a move of the current row shows are read at once, in a wait of the
+    // database (Database::WaitScope) under a wait cursor, rather than when a grid paints them:
+    // the windows go on repainting while a far page of a large result is sorted. `rowsShown`
+    // tells how many rows the grid shows (64 without it): those either side of the row are read.
+    void setReadsWait(bool wait, std::function<int()> rowsShown = {})
+    {
+        m_readsWait = wait;
+        m_rowsShown = std::move(rowsShown);
+    }
 
     int pageSize() const { return m_pageSize; }
     void setPageSize(int rows);
@@ -106,6 +117,7 @@ private:
     const Page *page(int number) const;
     QList<OrderTerm> effectiveOrder() const;
     QStringList keyColumns() const;
+    void readAround(int row);
 
     Database *m_db = nullptr;
     PagedQuery m_query;
@@ -126,6 +138,9 @@ private:
     mutable int m_pageReads = 0;
     mutable bool m_failedTold = false;
     bool m_held = false;
+    bool m_readsWait = false;
+    std::function<int()> m_rowsShown;
+    mutable bool m_refreshAsked = false;
 };
 
 } // namespace tarvik

@@ -68,6 +68,7 @@ signals:
     void rowInserted(int row);
     void rowRemoved(int row);
     void valueChanged(int row, int field);
+    void refreshed(); // the same rows, values that showed blank can now be read
     void currentChanged(int row);
 };
 

@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,6 +97,12 @@ QueryScreen::QueryScreen(const QueryDescription &description, QWidget *parent) :
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setRowSet(m_result);
+    // A title sort or 末项 of a large result reads the rows the grid will show in a wait.
+    m_result->setReadsWait(true, [this] {
+        const QTableView *view = m_grid->view();
+        const int rowHeight = std::max(view->verticalHeader()->defaultSectionSize(), 1);
+        return view->viewport()->height() / rowHeight + 1;
+    });
     m_grid->setReadOnly(true);
     QVector<GridColumn> designed = designedColumns(m_d.gridName);
     for (GridColumn &c : designed)
@@ -532,19 +540,23 @@ bool QueryScreen::runQuery()
         progress->setRange(0, m_d.stepCount + 1);
         progress->setValue(0);
         progress->show();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         m_result->hold(true); // the work tables are rebuilt under it
     }
-    const auto r = runner.run(values, *m_result, [this](int done, int total) {
-        // A screen's steps may depend on the store (a step per range of bills).
-        progress->setMaximum(total);
-        progress->setValue(done);
-        // The window repaints between the steps (the grid from the pages it holds).
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<void> r;
+    {
+        // Each statement runs while the windows go on repainting (the grid from the pages it
+        // holds, the progress bar as the steps advance); input waits until the run ends.
+        const Database::WaitScope wait(dmData->db());
+        r = runner.run(values, *m_result, [this](int done, int total) {
+            // A screen's steps may depend on the store (a step per range of bills).
+            progress->setMaximum(total);
+            progress->setValue(done);
+        });
+    }
+    QApplication::restoreOverrideCursor();
     if (steps) {
         m_result->hold(false);
-        QApplication::restoreOverrideCursor();
         progress->hide();
     }
     if (!r) {
@@ -564,7 +576,14 @@ void QueryScreen::applyRowFilter()
 {
     if (!dmData || !m_result->isOpen())
         return;
-    if (auto r = m_result->setRowFilter(QueryRunner(m_d, dmData->db()).rowFilter(filterValues())); !r) {
+    Result<void> r;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const Database::WaitScope wait(dmData->db());
+        r = m_result->setRowFilter(QueryRunner(m_d, dmData->db()).rowFilter(filterValues()));
+        QApplication::restoreOverrideCursor();
+    }
+    if (!r) {
         showFailure(kMsgOpenFailed, r.error());
         return;
     }

@@ -56,6 +56,12 @@ void RowSetModel::setRowSet(RowSource *set)
         connect(m_set, &RowSource::rowInserted, this, &RowSetModel::onRowInserted);
         connect(m_set, &RowSource::rowRemoved, this, &RowSetModel::onRowRemoved);
         connect(m_set, &RowSource::valueChanged, this, &RowSetModel::onValueChanged);
+        connect(m_set, &RowSource::refreshed, this, [this] {
+            if (rowCount() > 0 && columnCount() > 0)
+                emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            m_alignCache.clear();
+            emit contentChanged();
+        });
         connect(m_set, &QObject::destroyed, this, [this] {
             beginResetModel();
             m_set = nullptr;

@@ -8,8 +8,7 @@
 // whole, ratio open / bare, and the highest resident memory of the run.
 //
 //   ledger-bench (--sqlite DB | --pg URI) [--rounds N] [--year yyyy] [--month yyyy-MM] [--screen CLASS]
-#include "admin/options/optionsstore.h"
-#include "bills/screens.h"
+#include "screenbench.h"
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/grid/datagrid.h"
@@ -118,39 +117,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString target, only, month = QStringLiteral("2024-12"), year = QStringLiteral("2024");
-    int rounds = 5;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString next = args.value(i + 1);
-        if (args[i] == QLatin1String("--sqlite") || args[i] == QLatin1String("--pg"))
-            target = next, ++i;
-        else if (args[i] == QLatin1String("--rounds"))
-            rounds = std::max(1, next.toInt()), ++i;
-        else if (args[i] == QLatin1String("--month"))
-            month = next, ++i;
-        else if (args[i] == QLatin1String("--year"))
-            year = next, ++i;
-        else if (args[i] == QLatin1String("--screen"))
-            only = next, ++i;
-    }
-    if (target.isEmpty()) {
-        std::fprintf(stderr, "usage: ledger-bench (--sqlite DB | --pg URI) [--rounds N] [--year yyyy] [--month yyyy-MM] "
-                             "[--screen CLASS]\n");
-        return 2;
-    }
-    auto opened = Database::open(target);
-    if (!opened)
-        fail(QStringLiteral("open"), opened.error());
-    TdmData dm(std::move(*opened));
-    dmData = &dm;
-    Database &db = dm.db();
-    loginContext().OperCode = QStringLiteral("000");
-    loginContext().Price = true;
-    if (auto r = admin::OptionsStore(dm.db()).loadOptions(systemOptions()); !r)
-        fail(QStringLiteral("options"), r.error());
-    dm.BuildDisplayFormats();
-    bills::registerScreens();
+    const bench::BenchArgs args = bench::parseBenchArgs(
+        app.arguments(), 5, "ledger-bench (--sqlite DB | --pg URI) [--rounds N] [--year yyyy] [--month yyyy-MM] [--screen CLASS]");
+    const QString only = args.value("screen"), month = args.value("month", QStringLiteral("2024-12")),
+                  year = args.value("year", QStringLiteral("2024"));
+    bench::BenchSession session(args.target);
+    Database &db = session.db();
+    const int rounds = args.rounds;
     const QDate monthFirst = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     const QDate yearFirst(year.toInt(), 1, 1);
 
@@ -211,6 +184,5 @@ int main(int argc, char **argv)
             s.close();
         }
     }
-    dmData = nullptr;
     return 0;
 }

@@ -9,8 +9,7 @@
 // statements in a wait against the same directly).
 //
 //   pause-bench (--sqlite DB | --pg URI) [--rounds N]
-#include "admin/options/optionsstore.h"
-#include "bills/screens.h"
+#include "screenbench.h"
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/grid/datagrid.h"
@@ -131,32 +130,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString target;
-    int rounds = 3;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString next = args.value(i + 1);
-        if (args[i] == QLatin1String("--sqlite") || args[i] == QLatin1String("--pg"))
-            target = next, ++i;
-        else if (args[i] == QLatin1String("--rounds"))
-            rounds = std::max(1, next.toInt()), ++i;
-    }
-    if (target.isEmpty()) {
-        std::fprintf(stderr, "usage: pause-bench (--sqlite DB | --pg URI) [--rounds N]\n");
-        return 2;
-    }
-    auto opened = Database::open(target);
-    if (!opened)
-        fail(QStringLiteral("open"), opened.error());
-    TdmData dm(std::move(*opened));
-    dmData = &dm;
-    Database &db = dm.db();
-    loginContext().OperCode = QStringLiteral("000");
-    loginContext().Price = true;
-    if (auto r = admin::OptionsStore(dm.db()).loadOptions(systemOptions()); !r)
-        fail(QStringLiteral("options"), r.error());
-    dm.BuildDisplayFormats();
-    bills::registerScreens();
+    const bench::BenchArgs args = bench::parseBenchArgs(app.arguments(), 3, "pause-bench (--sqlite DB | --pg URI) [--rounds N]");
+    bench::BenchSession session(args.target);
+    Database &db = session.db();
+    const int rounds = args.rounds;
 
     std::printf("database: %s, %d rounds, medians\n", qPrintable(db.spec().display()), rounds);
 
@@ -255,6 +232,5 @@ int main(int argc, char **argv)
         print(name.constData(), "sort, 末项", s.result()->count(), last);
         s.result()->setReadsWait(true, shown);
     }
-    dmData = nullptr;
     return 0;
 }

@@ -11,8 +11,7 @@
 // written to CSV row by row.
 //
 //   reports-bench (--sqlite DB | --pg URI) [--rounds N] [--month yyyy-MM] [--screen CLASS] [--no-csv]
-#include "admin/options/optionsstore.h"
-#include "bills/screens.h"
+#include "screenbench.h"
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/grid/datagrid.h"
@@ -241,39 +240,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString target, only, month = QStringLiteral("2024-12");
-    int rounds = 3;
-    bool csv = true;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString next = args.value(i + 1);
-        if (args[i] == QLatin1String("--sqlite") || args[i] == QLatin1String("--pg"))
-            target = next, ++i;
-        else if (args[i] == QLatin1String("--rounds"))
-            rounds = std::max(1, next.toInt()), ++i;
-        else if (args[i] == QLatin1String("--month"))
-            month = next, ++i;
-        else if (args[i] == QLatin1String("--screen"))
-            only = next, ++i;
-        else if (args[i] == QLatin1String("--no-csv"))
-            csv = false;
-    }
-    if (target.isEmpty()) {
-        std::fprintf(stderr, "usage: reports-bench (--sqlite DB | --pg URI) [--rounds N] [--month yyyy-MM] [--screen CLASS] [--no-csv]\n");
-        return 2;
-    }
-    auto opened = Database::open(target);
-    if (!opened)
-        fail(QStringLiteral("open"), opened.error());
-    TdmData dm(std::move(*opened));
-    dmData = &dm;
-    Database &db = dm.db();
-    loginContext().OperCode = QStringLiteral("000");
-    loginContext().Price = true;
-    if (auto r = admin::OptionsStore(dm.db()).loadOptions(systemOptions()); !r)
-        fail(QStringLiteral("options"), r.error());
-    dm.BuildDisplayFormats();
-    bills::registerScreens();
+    const bench::BenchArgs args = bench::parseBenchArgs(
+        app.arguments(), 3, "reports-bench (--sqlite DB | --pg URI) [--rounds N] [--month yyyy-MM] [--screen CLASS] [--no-csv]",
+        {QStringLiteral("no-csv")});
+    const QString only = args.value("screen"), month = args.value("month", QStringLiteral("2024-12"));
+    const bool csv = !args.has("no-csv");
+    bench::BenchSession session(args.target);
+    Database &db = session.db();
+    const int rounds = args.rounds;
     const QDate first = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     const QDate last = first.addMonths(1).addDays(-1);
     QTemporaryDir out;
@@ -379,6 +353,5 @@ int main(int argc, char **argv)
             s.close();
         }
     }
-    dmData = nullptr;
     return 0;
 }

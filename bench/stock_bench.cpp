@@ -8,9 +8,8 @@
 // lines' item index). The ways are timed in turn, in a rotating order, medians over the rounds.
 //
 //   stock-bench (--sqlite DB | --pg URI) [--rounds N] [--code PREFIX] [--product PREFIX]
-#include "admin/options/optionsstore.h"
+#include "screenbench.h"
 #include "benchcompare.h"
-#include "bills/screens.h"
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/grid/datagrid.h"
@@ -114,36 +113,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString target, code = QStringLiteral("GC00"), productCode = QStringLiteral("BG100");
-    int rounds = 5;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString next = args.value(i + 1);
-        if (args[i] == QLatin1String("--sqlite") || args[i] == QLatin1String("--pg"))
-            target = next, ++i;
-        else if (args[i] == QLatin1String("--rounds"))
-            rounds = std::max(1, next.toInt()), ++i;
-        else if (args[i] == QLatin1String("--code"))
-            code = next, ++i;
-        else if (args[i] == QLatin1String("--product"))
-            productCode = next, ++i;
-    }
-    if (target.isEmpty()) {
-        std::fprintf(stderr, "usage: stock-bench (--sqlite DB | --pg URI) [--rounds N] [--code PREFIX] [--product PREFIX]\n");
-        return 2;
-    }
-    auto opened = Database::open(target);
-    if (!opened)
-        fail(QStringLiteral("open"), opened.error());
-    TdmData dm(std::move(*opened));
-    dmData = &dm;
-    Database &db = dm.db();
-    loginContext().OperCode = QStringLiteral("000");
-    loginContext().Price = true;
-    if (auto r = admin::OptionsStore(dm.db()).loadOptions(systemOptions()); !r)
-        fail(QStringLiteral("options"), r.error());
-    dm.BuildDisplayFormats();
-    bills::registerScreens();
+    const bench::BenchArgs args = bench::parseBenchArgs(
+        app.arguments(), 5, "stock-bench (--sqlite DB | --pg URI) [--rounds N] [--code PREFIX] [--product PREFIX]");
+    const QString code = args.value("code", QStringLiteral("GC00")), productCode = args.value("product", QStringLiteral("BG100"));
+    bench::BenchSession session(args.target);
+    Database &db = session.db();
+    const int rounds = args.rounds;
 
     std::printf("database: %s, %d rounds, medians\n", qPrintable(db.spec().display()), rounds);
     std::printf("%-18s %-10s %6s %10s %10s %10s %7s %7s %8s\n", "screen", "filter", "rows", "bare ms", "run ms",
@@ -187,6 +162,5 @@ int main(int argc, char **argv)
             s.close();
         }
     }
-    dmData = nullptr;
     return 0;
 }

@@ -564,11 +564,16 @@ bool Database::execute(QSqlQuery &query, const QString &sql)
     // once and this thread waits for the worker.
     wait.exec(QEventLoop::ExcludeUserInputEvents);
     m_worker->waitUntilDone();
+    releaseBusy();
+    return ok;
+}
+
+void Database::releaseBusy()
+{
     m_busy = false;
     for (auto &[context, then] : std::exchange(m_whenFree, {}))
         if (context)
             QMetaObject::invokeMethod(context.data(), std::move(then), Qt::QueuedConnection);
-    return ok;
 }
 
 void Database::countStatement()

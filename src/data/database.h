@@ -106,6 +106,20 @@ public:
     private:
         Database &m_db;
     };
+    // The window thread reads a statement's rows one by one while the windows go on repainting
+    // (an export of a whole result): the connection is busy as while a statement is in flight,
+    // so nothing else reaches it between two rows (on PostgreSQL another statement would end the
+    // reading of a result fetched row by row). Only the reading's own query goes on.
+    class BusyScope {
+    public:
+        explicit BusyScope(Database &db) : m_db(db) { m_db.m_busy = true; }
+        ~BusyScope() { m_db.releaseBusy(); }
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        Database &m_db;
+    };
     bool isBusy() const { return m_busy; }
     // Runs `then` on the context's thread once no statement is in flight (queued; skipped when the
     // context has gone).
@@ -190,6 +204,7 @@ private:
     // scope is open.
     bool execute(QSqlQuery &query, const QString &sql = {});
     Result<void> refuseWhileBusy() const;
+    void releaseBusy(); // no longer busy: what waited for it runs
     // Refuses a statement whose values cannot be stored alike on both engines, or that writes a
     // damaged file (and holds a write until the file check has answered).
     Result<void> admit(const QString &sql, const QVariantList &params);

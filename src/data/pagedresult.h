@@ -58,6 +58,7 @@ public:
     Result<void> open(Database &db, const PagedQuery &query);
     void close();
     const PagedQuery &query() const { return m_query; }
+    Database *database() const { return m_db; } // null until opened
     // Another filter on the shown rows (none: an empty statement); counts and sums again.
     Result<void> setRowFilter(const SqlStatement &filter);
     // Answers only from the pages it holds (blank rows otherwise) until released: the work

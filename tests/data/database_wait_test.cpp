@@ -1,11 +1,17 @@
 // A statement run in a wait of the database: the window thread serves its timers and paints
 // meanwhile, nothing else reaches the connection (a paged result answers blanks and shows its rows
 // once the database is free, any other use is refused), and the statement's answer is the same.
+#include "data/export/gridexport.h"
+#include "data/grid/datagrid.h"
 #include "data/pagedresult.h"
+#include "support/scriptedprompts.h"
 #include "support/slowstatement.h"
 #include "support/testdb.h"
 
+#include <QFile>
+#include <QProgressDialog>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace tarvik;
@@ -140,6 +146,80 @@ TEST_P(DatabaseWaitTest, a_sort_and_a_far_move_read_their_pages_in_a_wait)
     EXPECT_EQ(r.valueOf(0, "F_Code").toString(), "CJD11");
     EXPECT_EQ(r.valueOf(11, "F_Code").toString(), "CJD00");
     EXPECT_EQ(r.pageReads(), after) << "the rows around both ends were read already";
+}
+
+// An export of a paged result from a window: the windows repaint while its rows are written, the
+// connection is busy for anything else from its first row to its end (on PostgreSQL a page read
+// between two rows would end the export's reading), every row is written, and "取消" leaves no file.
+TEST_P(DatabaseWaitTest, an_export_serves_the_windows_keeps_the_connection_to_itself_and_can_be_given_up)
+{
+    {
+        Transaction tx(db());
+        ASSERT_TRUE(tx.ok());
+        for (int i = 12; i < 700; ++i)
+            ASSERT_TRUE(db().exec("INSERT INTO DepotM (F_Code, F_Flag, F_OperFlag) VALUES (?, 1, 1)",
+                                  {QStringLiteral("CJD%1").arg(i, 3, 10, QLatin1Char('0'))})
+                            .ok());
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    PagedResult rows, other;
+    rows.setPageSize(64);
+    other.setPageSize(4);
+    ASSERT_TRUE(rows.open(db(), codes()).ok());
+    ASSERT_TRUE(other.open(db(), codes()).ok());
+    QSignalSpy otherFailed(&other, &PagedResult::failed);
+    DataGrid grid;
+    grid.setRowSet(&rows);
+    grid.addColumn(GridColumn("F_Code", QStringLiteral("单据编号"), 100));
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+
+    struct Case {
+        bool giveUp;
+    } cases[] = {{false}, {true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.giveUp ? "given up" : "written");
+        const QString file = dir.filePath(c.giveUp ? "given-up.csv" : "all.csv");
+        prompts.clear();
+        prompts.answerSave(file, int(ExportFormat::Csv));
+        prompts.answerMessages({MsgCancel});
+        int ticks = 0;
+        bool busy = false;
+        QVariant far;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks > 1)
+                return;
+            busy = db().isBusy();
+            far = other.valueOf(600, "F_Code"); // a page the other grid does not hold: a paint meanwhile
+            if (c.giveUp)
+                if (auto *progress = grid.findChild<QProgressDialog *>(QStringLiteral("ExportProgress")))
+                    progress->cancel();
+        });
+        timer.start();
+        const bool exported = ExportGrid(&grid, QStringLiteral("单据"), 1);
+        timer.stop();
+
+        EXPECT_GE(ticks, 1) << "the windows were served while the rows were written";
+        EXPECT_TRUE(busy);
+        EXPECT_FALSE(far.isValid()) << "the other grid waits for the connection";
+        EXPECT_FALSE(db().isBusy());
+        EXPECT_EQ(exported, !c.giveUp);
+        EXPECT_EQ(QFile::exists(file), !c.giveUp);
+        if (c.giveUp) {
+            EXPECT_TRUE(prompts.shown.isEmpty()) << "no error for an export the user gave up";
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 701) << "the titles and every row";
+            EXPECT_TRUE(lines[1].endsWith("CJD00"));
+            EXPECT_EQ(lines[700], "CJD699");
+        }
+    }
+    EXPECT_EQ(other.valueOf(600, "F_Code").toString(), "CJD600");
+    EXPECT_EQ(otherFailed.count(), 0);
 }
 
 TARVIK_ENGINE_TESTS(DatabaseWaitTest);

@@ -57,14 +57,14 @@ Error readFailed(const QString &detail)
 }
 
 // Every line of the table as texts: titles, rows (made one at a time), footer.
-// Stops when `fn` returns false.
+// Stops when `fn` returns false or the rows failed (or were given up).
 template <typename Fn>
 void forEachLine(const ExportTable &t, Fn fn)
 {
     if (!fn(t.titles, LineKind::Titles))
         return;
     for (int r = 0; r < t.rowCount; ++r)
-        if (!fn(textsOf(t.row(r)), LineKind::Row))
+        if (!fn(textsOf(t.row(r)), LineKind::Row) || !rowsFailed(t).isEmpty())
             return;
     if (!t.footer.isEmpty())
         fn(textsOf(t.footer), LineKind::Footer);
@@ -455,7 +455,7 @@ Result<void> writeXlsx(const ExportTable &t, const QString &file)
         }
         worksheet_freeze_panes(ws, 1, 0);
         int row = 1;
-        for (int r = 0; r < t.rowCount && !err; ++r) {
+        for (int r = 0; r < t.rowCount && !err && rowsFailed(t).isEmpty(); ++r) {
             const QList<ExportCell> line = t.row(r);
             for (int c = 0; c < line.size() && !err; ++c)
                 err = writeCell(wb, ws, row, c, line[c], t.alignments.value(c), false);

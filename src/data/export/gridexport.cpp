@@ -5,9 +5,15 @@
 #include "data/prompts.h"
 #include "data/rowsource.h"
 
+#include "data/pagedresult.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QUrl>
+
+#include <optional>
 
 namespace tarvik {
 
@@ -118,6 +124,68 @@ QString &lastExportFolder()
     static QString folder;
     return folder;
 }
+
+// The progress of an export from a window: the windows go on repainting while the rows are
+// written, a dialog shows the count after a moment, and "取消" gives the export up (no file is
+// left). The rows of a paged result come from the database: from its first row on, the
+// connection is busy for anything else (another window's grid shows the pages it holds).
+class ExportProgress {
+public:
+    ExportProgress(DataGrid *grid, ExportTable &table, const QString &fileName)
+        : m_table(table), m_dialog(QStringLiteral("正在导出“%1”…").arg(fileName), QStringLiteral("取消"), 0, std::max(table.rowCount, 1),
+                   grid->window())
+    {
+        m_dialog.setObjectName(QStringLiteral("ExportProgress"));
+        m_dialog.setWindowTitle(QStringLiteral("导出数据"));
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(400);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        if (const auto *paged = qobject_cast<const PagedResult *>(grid->rowSource()))
+            m_db = paged->database();
+        auto row = std::move(table.row);
+        table.row = [this, row](int r) {
+            QList<ExportCell> line = m_givenUp ? QList<ExportCell>() : row(r);
+            if (r == 0 && m_db && !m_busy) // the cursor is open: nothing else until the end
+                m_busy.emplace(*m_db);
+            if (r % kRowsPerStep == 0)
+                step(r);
+            return line;
+        };
+        auto failure = std::move(table.rowFailure);
+        table.rowFailure = [this, failure] {
+            if (m_givenUp)
+                return QStringLiteral("导出已取消");
+            return failure ? failure() : QString();
+        };
+    }
+    bool givenUp() const { return m_givenUp; }
+    // The rows are written: the reading closed, the connection free, the dialog gone.
+    void finish()
+    {
+        m_table.row = nullptr;
+        m_busy.reset();
+        m_dialog.reset();
+        m_dialog.hide();
+    }
+
+private:
+    static constexpr int kRowsPerStep = 256;
+    void step(int r)
+    {
+        // Shown, the modal dialog serves every event (its "取消" among them); until then the
+        // windows only repaint and input waits.
+        m_dialog.setValue(r);
+        if (!m_dialog.isVisible())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_givenUp = m_givenUp || m_dialog.wasCanceled();
+    }
+    ExportTable &m_table;
+    QProgressDialog m_dialog;
+    Database *m_db = nullptr;
+    std::optional<Database::BusyScope> m_busy;
+    bool m_givenUp = false;
+};
 } // namespace
 
 bool ExportGrid(DataGrid *grid, const QString &defaultName, int filterIndex)
@@ -134,8 +202,12 @@ bool ExportGrid(DataGrid *grid, const QString &defaultName, int filterIndex)
 
     ExportTable table = exportTableFromGrid(*grid);
     table.name = QFileInfo(file).completeBaseName();
-    if (auto r = writeExportFile(table, file, format); !r) {
-        ShowMsg(r.error().message, MsgError, r.error().detail);
+    ExportProgress progress(grid, table, QFileInfo(file).fileName());
+    const auto written = writeExportFile(table, file, format);
+    progress.finish();
+    if (!written) {
+        if (!progress.givenUp()) // given up: the user knows, and no file is left
+            ShowMsg(written.error().message, MsgError, written.error().detail);
         return false;
     }
     lastExportFolder() = QFileInfo(file).absolutePath();

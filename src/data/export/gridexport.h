@@ -43,8 +43,9 @@ struct ExportTable {
     std::function<QList<ExportCell>(int row)> row;
     QList<ExportCell> footer;        // empty when the grid has no footer
     QString name;                    // sheet name / document title
-    // Asked once the rows are written: a failure to read them (the database of a paged
-    // result), which makes the export fail instead of leaving a file with rows missing.
+    // Asked after each row and once the rows are written: a failure to read them (the
+    // database of a paged result) or the export given up, which makes the export stop and
+    // fail instead of leaving a file with rows missing.
     std::function<QString()> rowFailure;
 };
 

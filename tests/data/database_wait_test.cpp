@@ -8,6 +8,7 @@
 #include "support/slowstatement.h"
 #include "support/testdb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProgressDialog>
 #include <QSignalSpy>
@@ -176,12 +177,13 @@ TEST_P(DatabaseWaitTest, an_export_serves_the_windows_keeps_the_connection_to_it
 
     struct Case {
         bool giveUp;
-    } cases[] = {{false}, {true}};
+        ExportFormat format;
+    } cases[] = {{false, ExportFormat::Csv}, {true, ExportFormat::Csv}, {true, ExportFormat::Xlsx}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.giveUp ? "given up" : "written");
-        const QString file = dir.filePath(c.giveUp ? "given-up.csv" : "all.csv");
+        const QString file = dir.filePath((c.giveUp ? "given-up." : "all.") + exportExtension(c.format));
+        SCOPED_TRACE(file.toStdString());
         prompts.clear();
-        prompts.answerSave(file, int(ExportFormat::Csv));
+        prompts.answerSave(file, int(c.format));
         prompts.answerMessages({MsgCancel});
         int ticks = 0;
         bool busy = false;
@@ -207,6 +209,7 @@ TEST_P(DatabaseWaitTest, an_export_serves_the_windows_keeps_the_connection_to_it
         EXPECT_FALSE(db().isBusy());
         EXPECT_EQ(exported, !c.giveUp);
         EXPECT_EQ(QFile::exists(file), !c.giveUp);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
         if (c.giveUp) {
             EXPECT_TRUE(prompts.shown.isEmpty()) << "no error for an export the user gave up";
         } else {

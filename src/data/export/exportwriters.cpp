@@ -329,10 +329,13 @@ public:
         options.constant_memory = LXW_TRUE;
         m_wb = workbook_new_opt(name.constData(), &options);
     }
-    ~Workbook()
+    ~Workbook() { discard(); } // only on an error path
+    // Frees what was built without writing it (closing would first write every row).
+    void discard()
     {
         if (m_wb)
-            workbook_close(m_wb); // only on an error path: frees what was built
+            lxw_workbook_free(m_wb);
+        m_wb = nullptr;
     }
     lxw_workbook *get() const { return m_wb; }
     lxw_error close()
@@ -466,7 +469,7 @@ Result<void> writeXlsx(const ExportTable &t, const QString &file)
         if (err)
             return writeFailed(file, lxwMessage(err)); // the workbook and the temporary file are dropped
         if (const QString failed = rowsFailed(t); !failed.isEmpty()) {
-            (void)wb.close();
+            wb.discard();
             QFile::remove(tmpPath);
             return readFailed(failed);
         }

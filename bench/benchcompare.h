@@ -3,12 +3,26 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 namespace tarvik::bench {
+
+// A figure of this process from /proc/self/status, in MB ("VmHWM": the peak resident memory).
+inline double statusMb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray k = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(k))
+            return line.mid(k.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 inline double median(std::vector<double> v)
 {

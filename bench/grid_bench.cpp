@@ -14,6 +14,7 @@
 // every line's glyphs, about 25 KB a row, so a whole 100,000-row list is a few
 // GB and minutes of layout), with the time per row and per page of each and
 // the longer ones against the first.
+#include "benchcompare.h"
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/export/gridexport.h"
@@ -43,22 +44,11 @@
 #include <vector>
 
 using namespace tarvik;
+using bench::statusMb;
 
 namespace {
 
 // Resident memory in MB from /proc/self/status ("VmRSS" now, "VmHWM" the peak).
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray k = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(k))
-            return line.mid(k.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // Returns freed memory to the system and restarts the peak from the present size.
 void resetPeak()
 {

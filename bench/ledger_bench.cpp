@@ -8,6 +8,7 @@
 // whole, ratio open / bare, and the highest resident memory of the run.
 //
 //   ledger-bench (--sqlite DB | --pg URI) [--rounds N] [--year yyyy] [--month yyyy-MM] [--screen CLASS]
+#include "benchcompare.h"
 #include "screenbench.h"
 #include "data/database.h"
 #include "data/dmdata.h"
@@ -33,21 +34,11 @@
 #include <vector>
 
 using namespace tarvik;
+using bench::statusMb;
+using bench::painted;
 using namespace tarvik::reports;
 
 namespace {
-
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray k = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(k))
-            return line.mid(k.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 void resetPeak()
 {
@@ -102,12 +93,6 @@ QList<SqlStatement> bareOf(const QueryDescription &d, Database &db, const Filter
                 out << s;
             }
     return out;
-}
-
-void painted(QueryScreen &s)
-{
-    QApplication::processEvents();
-    s.grid()->view()->viewport()->repaint();
 }
 
 } // namespace

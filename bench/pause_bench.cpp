@@ -33,6 +33,7 @@
 #include <vector>
 
 using namespace tarvik;
+using bench::painted;
 using namespace tarvik::reports;
 
 namespace {
@@ -75,12 +76,6 @@ Pause measure(const std::function<void()> &action)
 }
 
 // Everything the window has to draw is drawn.
-void painted(QueryScreen &s)
-{
-    QApplication::processEvents();
-    s.grid()->view()->viewport()->repaint();
-}
-
 // The window's run as it was: the statements on the window thread, events served between steps.
 bool runOnWindowThread(QueryScreen &s)
 {

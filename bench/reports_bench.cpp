@@ -11,6 +11,7 @@
 // written to CSV row by row.
 //
 //   reports-bench (--sqlite DB | --pg URI) [--rounds N] [--month yyyy-MM] [--screen CLASS] [--no-csv]
+#include "benchcompare.h"
 #include "screenbench.h"
 #include "data/database.h"
 #include "data/dmdata.h"
@@ -46,21 +47,11 @@
 #include <vector>
 
 using namespace tarvik;
+using bench::statusMb;
+using bench::painted;
 using namespace tarvik::reports;
 
 namespace {
-
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray k = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(k))
-            return line.mid(k.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 void resetPeak()
 {
@@ -98,12 +89,6 @@ double timeMs(int rounds, const std::function<void()> &prepare, const std::funct
 }
 
 // Everything the window has to draw is drawn.
-void painted(QueryScreen &s)
-{
-    QApplication::processEvents();
-    s.grid()->view()->viewport()->repaint();
-}
-
 // The bare statements of a screen: its statement (a work-table screen: the grouped SELECT of
 // its last step) with its own order and a LIMIT, and COUNT/SUM over it.
 struct Bare {

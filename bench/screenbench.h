@@ -7,6 +7,11 @@
 #include "data/database.h"
 #include "data/dmdata.h"
 #include "data/session.h"
+#include "data/grid/datagrid.h"
+#include "reports/queryscreen.h"
+
+#include <QApplication>
+#include <QTableView>
 
 #include <QHash>
 #include <QSet>
@@ -97,5 +102,12 @@ private:
     }
     std::unique_ptr<TdmData> m_dm;
 };
+
+// The window's grid painted now, as the user would see it after the events so far.
+inline void painted(reports::QueryScreen &s)
+{
+    QApplication::processEvents();
+    s.grid()->view()->viewport()->repaint();
+}
 
 } // namespace tarvik::bench

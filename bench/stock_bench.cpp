@@ -28,21 +28,11 @@
 #include <cstdio>
 
 using namespace tarvik;
+using bench::statusMb;
+using bench::painted;
 using namespace tarvik::reports;
 
 namespace {
-
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray k = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(k))
-            return line.mid(k.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 [[noreturn]] void fail(const QString &what, const Error &e)
 {
@@ -98,12 +88,6 @@ SqlStatement bareStatement(Database &db, bool raw, const QString &code)
               .arg(cols, raw ? (db.isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN")) : QStringLiteral("LEFT JOIN"),
                    master, db.codeKey(QStringLiteral("g.F_code")), db.codeKey(QStringLiteral("s.F_code"))));
     return s;
-}
-
-void painted(QueryScreen &s)
-{
-    QApplication::processEvents();
-    s.grid()->view()->viewport()->repaint();
 }
 
 } // namespace
